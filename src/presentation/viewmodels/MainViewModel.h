@@ -1,0 +1,166 @@
+#pragma once
+
+#include "domain/entities/Project.h"
+#include "domain/protocols/AutoSaveService.h"
+#include "domain/protocols/FileStaging.h"
+#include "foundation/Logger.h"
+#include "presentation/viewmodels/DocumentStorage.h"
+#include "presentation/viewmodels/TimelineViewModel.h"
+#include "presentation/viewmodels/runtime/Clock.h"
+#include "presentation/viewmodels/runtime/Observable.h"
+#include "presentation/viewmodels/runtime/Sleep.h"
+#include "presentation/viewmodels/runtime/TaskSlot.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSettings>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexel {
+
+// The open document of the window: where the project lives on disk, whether it
+// has unsaved changes, and the document commands (new, open, save, save as),
+// the debounced encrypted auto-save with its throttled failure notice, its
+// flush at quit, and the adding of files picked in the file panel. It holds no
+// project of its own: the timeline shows the document and the repository holds
+// the one the engine and the save read.
+//
+// The application tells it of every change of the document by setting it dirty
+// and calling scheduleAutoSave with the new project (the timeline's
+// onProjectSync). No operation throws: failures become a banner message on the
+// timeline's error banner and a log line, and leave the document, its folder and
+// its dirty flag as they were. GUI thread only.
+class MainViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    // What a new or opened document starts afresh besides the timeline and the
+    // banner: the conversation with its running instruction, and the guided
+    // tutorial. Either may be left empty.
+    struct DocumentResets {
+        std::function<void()> prepareInstructionsForNewProject;
+        std::function<void()> endTutorial;
+    };
+
+    static constexpr std::chrono::duration<double> defaultAutoSaveDebounce{5.0};
+    // Auto-save failures are logged every time but shown at most this often.
+    static constexpr std::chrono::duration<double> autoSaveFailureNoticeInterval{60.0};
+
+    // `autoSaveService`: none writes no auto-save. `userDefaults` must outlive the
+    // view model; the window keeps its onboarding flag there. `clock` stamps
+    // errors and throttles the failure notice; `sleep` waits out the debounce.
+    // `worker` stages imported files (none: the global thread pool).
+    MainViewModel(TimelineViewModel& timelineViewModel,
+                  std::shared_ptr<const FileStaging> fileStager,
+                  std::shared_ptr<const AutoSaveService> autoSaveService, DocumentStorage storage,
+                  DocumentResets resets, QSettings& userDefaults, std::shared_ptr<Logger> logger,
+                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                  SleepAction sleep = sleepOnEventLoop,
+                  std::chrono::duration<double> autoSaveDebounce = defaultAutoSaveDebounce,
+                  QThreadPool* worker = nullptr, QObject* parent = nullptr);
+
+    TimelineViewModel& timelineViewModel() const { return timelineViewModel_; }
+    QSettings& userDefaults() const { return userDefaults_; }
+
+    // The project folder of the document; none for a new one.
+    const std::optional<std::filesystem::path>& currentProjectURL() const {
+        return currentProjectURL_.get();
+    }
+
+    // Set by saveProject when the document has no folder yet; the window shows
+    // its save panel and resets it.
+    bool showSaveDialog() const { return showSaveDialog_.get(); }
+    void setShowSaveDialog(bool show);
+
+    // Changes since the last new, open or successful save.
+    bool isDirty() const { return isDirty_.get(); }
+    void setIsDirty(bool dirty);
+
+    // Saves and file imports in flight, for the window's progress.
+    int savingCount() const { return savingCount_.get(); }
+    int stagingCount() const { return stagingCount_.get(); }
+
+    // The debounced auto-save scheduled last (it stays after it ended until the
+    // next schedule or flush).
+    const std::optional<TaskHandle>& autoSaveTask() const { return autoSave_.task(); }
+    std::chrono::duration<double> autoSaveDebounce() const { return autoSaveDebounce_; }
+
+    // Three empty default audio tracks, no folder, clean, an empty banner and no
+    // undo.
+    void newProject();
+    // On failure the current document, its folder, dirty flag and history stay.
+    QCoro::Task<void> loadProject(std::filesystem::path folder);
+    // Saves to the document's folder, or asks the window for one.
+    QCoro::Task<void> saveProject();
+    // The document's folder becomes `folder` (even if the save then fails), and
+    // the document is saved there.
+    QCoro::Task<void> saveTo(std::filesystem::path folder);
+
+    // Writes `project` to the auto-save once the debounce has passed with no
+    // later change; each call replaces the one pending.
+    void scheduleAutoSave(Project project);
+    // At quit: drops the pending auto-save and, when the document is dirty,
+    // writes the timeline's project at once.
+    QCoro::Task<void> flushAutoSave();
+
+    // Stages each file (in order, one at a time, off the GUI thread) and adds it
+    // as a clip, one undo step each. Files that are not local media files are
+    // skipped silently; a file that fails is reported and the rest go on.
+    QCoro::Task<void> addFiles(std::vector<QUrl> urls);
+
+signals:
+    void currentProjectURLChanged();
+    void showSaveDialogChanged();
+    void isDirtyChanged();
+    void savingCountChanged();
+    void stagingCountChanged();
+
+private:
+    QCoro::Task<void> performSave(std::filesystem::path folder);
+    // Writes (or, without a service, skips) one auto-save in turn behind every
+    // earlier one, then records the outcome.
+    QCoro::Task<void> writeAutoSave(std::shared_ptr<const AutoSaveService> service, Project project,
+                                    std::string failureLog);
+    void handleAutoSaveFailure();
+    // What both a new and an opened document do once the timeline holds it.
+    void startAfresh(Project project, std::optional<std::filesystem::path> folder);
+    void pushError(std::string message);
+
+    TimelineViewModel& timelineViewModel_;
+    std::shared_ptr<const FileStaging> fileStager_;
+    Observable<int> stagingCount_;
+    Observable<std::optional<std::filesystem::path>> currentProjectURL_;
+    Observable<bool> showSaveDialog_;
+    Observable<int> savingCount_;
+    Observable<bool> isDirty_;
+    std::shared_ptr<const AutoSaveService> autoSaveService_;
+    std::chrono::duration<double> autoSaveDebounce_;
+    std::optional<std::chrono::system_clock::time_point> lastAutoSaveFailure_;
+    DocumentStorage storage_;
+    DocumentResets resets_;
+    QSettings& userDefaults_;
+    std::shared_ptr<Logger> logger_;
+    std::shared_ptr<const Clock> clock_;
+    SleepAction sleep_;
+    QThreadPool* worker_;
+    // Raised by every change the application reports; a save clears the dirty
+    // flag only when no change came in while it ran.
+    std::uint64_t changeCount_ = 0;
+    TaskSlot autoSave_;
+    // One thread, first come first served: auto-save writes and removals reach
+    // the file in the order they were asked for, so a slow write of an older
+    // project can never land after a newer one.
+    QThreadPool autoSaveWorker_;
+};
+
+} // namespace vexel
