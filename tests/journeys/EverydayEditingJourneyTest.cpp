@@ -1,16 +1,26 @@
 // Everyday editing with the keys, as a person does it on the running editor:
 // typing about a selected clip, deleting and undoing, taking back what the
-// assistant did from the emptied chat field, saving over the project's own
-// folder, and splitting at the playhead without losing the spot.
+// assistant did from the emptied chat field, copying words of its reply,
+// closing the text inspector with one click beside it, saving over the
+// project's own folder, and splitting at the playhead without losing the
+// spot; all on a desktop whose GTK settings turn animations off.
 #include "app/screenshots/ScreenGrab.h"
 #include "journeys/ChildSession.h"
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
 #include "journeys/PrivateHome.h"
 #include "journeys/SavedFolder.h"
+#include "platform/desktop/GnomeAnimationSetting.h"
 #include "presentation/support/Keyboard.h"
 #include "presentation/support/Pointer.h"
+#include "presentation/views/chat/BubbleText.h"
+#include "presentation/views/chat/ChatBubble.h"
+#include "presentation/views/chat/ChatHistoryView.h"
 #include "presentation/views/chat/InstructionInputView.h"
+#include "presentation/views/inspectors/TextInspectorHost.h"
+#include "presentation/views/inspectors/TextInspectorPopover.h"
+#include "presentation/views/kit/Motion.h"
+#include "presentation/views/preview/PreviewOverlayWidget.h"
 #include "presentation/views/preview/PreviewPlayerView.h"
 #include "presentation/views/preview/TransportBar.h"
 #include "presentation/views/preview/VideoSurface.h"
@@ -18,17 +28,24 @@
 #include "presentation/views/timeline/TextOverlayBar.h"
 #include "presentation/views/timeline/TimelineContentView.h"
 #include "presentation/views/timeline/TimelineRuler.h"
+#include "presentation/views/timeline/TrackLanesView.h"
 #include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/media/MovieMaker.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +72,59 @@ void scriptSplitAndTitleReply(test::LoopbackServer& backend) {
 void clickOn(QWidget& widget) {
     test::Pointer(widget).click(widget.rect().center());
     test::settle();
+}
+
+// The X server's own pointer, moved and pressed through its test extension
+// (xdotool), as a person's hand moves the mouse: the events take the window
+// system's whole path, a popup's hold on the pointer included. Each step
+// waits until the server has moved the pointer, not for the editor.
+void pointerDoes(const QStringList& steps) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10s))
+        << "xdotool did not end";
+    ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(xdotool.exitCode(), 0)
+        << "xdotool failed (is it installed?): " << xdotool.readAllStandardError().toStdString();
+}
+
+// Moves the pointer from `from` to `to`. Waiting for the move would never
+// end where the pointer is there already.
+QStringList pointerTo(QPoint to, QPoint from = QCursor::pos()) {
+    QStringList move{QStringLiteral("mousemove")};
+    if (to != from) {
+        move += QStringLiteral("--sync");
+    }
+    return move + QStringList{QString::number(to.x()), QString::number(to.y())};
+}
+
+// A quick click at `global`, press and release a moment apart.
+void xClick(QPoint global) {
+    ASSERT_NO_FATAL_FAILURE(pointerDoes(pointerTo(global) + QStringList{"click", "1"}));
+    test::settle();
+}
+
+// A press at the first point, moves through the others, a release at the
+// last.
+void xDrag(std::initializer_list<QPoint> path) {
+    QStringList steps = pointerTo(*path.begin()) + QStringList{"mousedown", "1"};
+    for (auto at = path.begin() + 1; at != path.end(); ++at) {
+        steps += pointerTo(*at, *(at - 1));
+    }
+    steps += QStringList{"mouseup", "1"};
+    ASSERT_NO_FATAL_FAILURE(pointerDoes(steps));
+    test::settle();
+}
+
+// GTK's settings file of the journey's desktop, saying whether to animate.
+void writeGtkAnimations(const std::filesystem::path& file, bool animate) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::trunc)
+        << "[Settings]\ngtk-enable-animations=" << (animate ? "true" : "false") << "\n";
+}
+
+std::filesystem::path gtkSettingsFile(const std::filesystem::path& configHome) {
+    return configHome / "gtk-3.0" / "settings.ini";
 }
 
 int shownTextBars(const TimelinePanel& panel) {
@@ -113,6 +183,20 @@ void everydaySession(const std::vector<std::string>& arguments) {
     const std::filesystem::path clipFile = arguments[0];
     const std::filesystem::path folder = arguments[1];
     const std::filesystem::path shownFile = arguments[2];
+
+    // 0. A desktop as most are: GNOME's schema and the dconf backend there,
+    // their animations at the default (on), and the GTK settings file turning
+    // them off. Motion is reduced from the start, and follows the file.
+    ASSERT_NE(desktop::GnomeAnimationSetting::open(), nullptr)
+        << "GNOME's interface schema and the dconf backend are not installed";
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(configHome, nullptr);
+    const std::filesystem::path gtkFile = gtkSettingsFile(configHome);
+    EXPECT_TRUE(reduceMotion()) << "the GTK settings file's animations=false was ignored";
+    writeGtkAnimations(gtkFile, true);
+    EXPECT_TRUE(waitUntil([] { return !reduceMotion(); }, 10s)) << "animations=true not followed";
+    writeGtkAnimations(gtkFile, false);
+    EXPECT_TRUE(waitUntil([] { return reduceMotion(); }, 10s)) << "animations=false not followed";
 
     std::unique_ptr<AppController> app;
     ASSERT_NO_FATAL_FAILURE(startPastWelcome(app));
@@ -193,7 +277,115 @@ void everydaySession(const std::vector<std::string>& arguments) {
     waitForPreview(*app);
     test::saveScreen(window, QStringLiteral("journey-everyday-2-instruction-undone.png"));
 
-    // 4. Saved with Save As over the folder it was saved in: asked, Replace,
+    // 4. A few words of the reply drag-selected with the clip selected: the
+    // reply's text has the keys, and Delete, Backspace and Space leave the
+    // project alone; Ctrl+C copies the words; Ctrl+Shift+Z still redoes the
+    // instruction.
+    PreviewViewModel& preview = graph.previewViewModel();
+    clickOn(*barOf(*panel, clip.id));
+    ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }));
+    const std::vector<ChatBubble*> bubbles =
+        window.mainView()->chatColumn().historyView()->bubbles();
+    ASSERT_EQ(bubbles.size(), 2u) << "the instruction and its reply";
+    BubbleText& reply = *bubbles.back()->textView();
+    const int line = reply.height() / 2;
+    ASSERT_NO_FATAL_FAILURE(
+        xDrag({reply.mapToGlobal(QPoint(BubbleText::horizontalPadding + 1, line)),
+               reply.mapToGlobal(QPoint(reply.width() / 3, line)),
+               reply.mapToGlobal(QPoint(reply.width() * 2 / 3, line))}));
+    ASSERT_TRUE(waitUntil([&] { return reply.hasFocus() && !reply.selectedText().isEmpty(); }))
+        << "dragging over the reply selected nothing";
+    const QString words = reply.selectedText();
+    EXPECT_NE(words, reply.text()) << "a few words, not the whole reply";
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Backspace),
+          QKeyCombination(Qt::Key_Space)}) {
+        test::press(window, key);
+    }
+    // Whatever the keys started would have shown by now.
+    waitUntil([&] { return !shows(clip.id) || preview.isPlaying(); }, 1s);
+    EXPECT_TRUE(shows(clip.id)) << "a key in the chat's reply removed the clip";
+    EXPECT_EQ(videoClips(), std::vector{clip});
+    EXPECT_FALSE(preview.isPlaying()) << "Space in the chat's reply started playback";
+    EXPECT_EQ(timeline.selectedClipId(), clip.id);
+    EXPECT_EQ(reply.selectedText(), words);
+    test::saveScreen(window, QStringLiteral("journey-everyday-3-reply-words-selected.png"));
+    QApplication::clipboard()->clear();
+    test::press(window, Qt::CTRL | Qt::Key_C);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::clipboard()->text() == words; }, 5s))
+        << "Ctrl+C did not copy the selected words";
+    test::press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    ASSERT_TRUE(
+        waitUntil([&] { return shownTextBars(*panel) == 1 && videoClips().size() == 2; }, 10s))
+        << "Ctrl+Shift+Z in the reply did not redo the instruction";
+
+    // 5. The title clicked on the picture opens its inspector; one quick
+    // click on the picture beside it closes the inspector and clears the
+    // selection. Opened again, one click on the lanes' background closes it,
+    // moves the playhead there and clears the selection. Both clicks come
+    // from the X server's pointer, while the inspector holds it.
+    waitForPreview(*app);
+    auto& view = dynamic_cast<PreviewPlayerView&>(window.mainView()->previewPane());
+    PreviewOverlayWidget& overlay = view.overlay();
+    ASSERT_TRUE(waitUntil([&] { return overlay.drawnOverlays().size() == 1; }, 10s))
+        << "the title does not show on the picture";
+    const Uuid title = textClips().front().id;
+    const QPoint onTitle = overlay.mapToGlobal(
+        overlay.drawnOverlays().front().placement.outline().boundingRect().center().toPoint());
+    const auto openInspector = [&](const char* screenshot) {
+        ASSERT_NO_FATAL_FAILURE(xClick(onTitle));
+        ASSERT_TRUE(waitUntil([&] { return view.textInspector().form() != nullptr; }, 10s))
+            << "a click on the title opened no inspector";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.textInspector().form()->window()));
+        ASSERT_EQ(timeline.selectedClipId(), title);
+        if (screenshot != nullptr) {
+            test::saveScreen(window, QString::fromUtf8(screenshot));
+        }
+    };
+    const auto inspectorClosed = [&] {
+        return view.textInspector().form() == nullptr &&
+               QApplication::activePopupWidget() == nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(openInspector("journey-everyday-4-inspector-open.png"));
+    const QRect popup = view.textInspector().form()->window()->frameGeometry();
+    const QRectF picture = overlay.contentRect();
+    const QPoint besideTitle =
+        overlay.mapToGlobal(QPoint(int(picture.left()) + 8, int(picture.center().y())));
+    ASSERT_FALSE(popup.contains(besideTitle)) << "the inspector covers the picture's left edge";
+    ASSERT_NO_FATAL_FAILURE(xClick(besideTitle));
+    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }, 10s))
+        << "one click beside the inspector left "
+        << (inspectorClosed() ? "the title selected" : "the inspector open");
+    test::saveScreen(window,
+                     QStringLiteral("journey-everyday-5-inspector-closed-by-one-click.png"));
+
+    ASSERT_NO_FATAL_FAILURE(openInspector(nullptr));
+    // The bottom lane, an empty audio lane, wherever the inspector leaves it
+    // in sight.
+    TrackLanesView& lanes = *panel->content()->lanes();
+    QPoint onLanes;
+    for (const double share : {0.9, 0.75, 0.6, 0.45}) {
+        onLanes = lanes.mapToGlobal(QPoint(int(lanes.width() * share), lanes.height() - 4));
+        if (!popup.contains(onLanes)) {
+            break;
+        }
+    }
+    ASSERT_FALSE(popup.contains(onLanes)) << "the inspector covers the lanes";
+    const double seconds = timeline.displayDuration() / lanes.width();
+    const double aimed = lanes.mapFromGlobal(onLanes).x() * seconds;
+    ASSERT_NO_FATAL_FAILURE(xClick(onLanes));
+    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }, 10s))
+        << "one click on the lanes left "
+        << (inspectorClosed() ? "the title selected" : "the inspector open");
+    EXPECT_NEAR(preview.currentTime(), aimed, 2 * seconds) << "the click did not seek there";
+
+    // Undone again, back to the clip as dropped.
+    test::press(window, Qt::CTRL | Qt::Key_Z);
+    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 0 && shows(clip.id); }, 10s))
+        << "Ctrl+Z after the clicks did not undo the instruction";
+    EXPECT_EQ(videoClips(), std::vector{clip});
+
+    // 6. Saved with Save As over the folder it was saved in: asked, Replace,
     // saved there.
     EXPECT_TRUE(graph.mainViewModel().isDirty());
     ASSERT_NO_FATAL_FAILURE(saveAsOverWithKeys(window, folder));
@@ -226,26 +418,38 @@ void everydayReopened(const std::vector<std::string>& arguments) {
         EXPECT_NEAR(shownLevel(view.surface()), vexel::testing::testFrameLevel(2 * kClipRate), 1.5);
     };
 
-    // 5. The clip selected, and the playhead put on its frame at 2 s with a
-    // click on the ruler, aimed at the middle of that frame.
+    // 7. The clip selected, and the playhead scrubbed along the ruler: pressed
+    // at the start, dragged past 2 s and back, released on the frame at 2 s,
+    // aimed at the middle of that frame.
     DraggableClipBar* bar = barOf(*panel, clip.id);
     ASSERT_NE(bar, nullptr);
     clickOn(*bar);
     ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }));
     TimelineRuler* ruler = panel->content()->ruler();
+    const auto onRuler = [&](double seconds) {
+        return QPoint(int(std::lround(seconds / ruler->displayDuration() * ruler->width())),
+                      ruler->height() / 2);
+    };
     const double aim = 2.0 + 0.5 / kClipRate;
-    const QPoint at(int(std::lround(aim / ruler->displayDuration() * ruler->width())),
-                    ruler->height() / 2);
+    const QPoint at = onRuler(aim);
     ASSERT_TRUE(ruler->visibleRegion().contains(at)) << "2 s lies out of sight on the ruler";
-    test::Pointer(*ruler).click(at);
+    test::Pointer scrub(*ruler);
+    scrub.press(onRuler(0.1));
+    EXPECT_NEAR(preview.currentTime(), 0.1, 0.05) << "the press on the ruler did not seek";
+    for (double seconds : {0.6, 1.2, 2.5, 2.8}) {
+        scrub.moveTo(onRuler(seconds));
+        EXPECT_NEAR(preview.currentTime(), seconds, 0.05) << "the drag on the ruler lags";
+    }
+    scrub.moveTo(at).release(at);
+    test::settle();
     ASSERT_TRUE(waitUntil([&] { return showsFrameAt(preview, twoSeconds); }, 10s))
         << "the playhead is at " << preview.currentTime() << " s";
     playhead = preview.currentTime();
     ASSERT_GE(playhead, 2.0);
     ASSERT_LT(playhead, 2.0 + 1.0 / kClipRate);
-    expectAtTwoSeconds("put on the ruler");
+    expectAtTwoSeconds("scrubbed on the ruler");
 
-    // 6. Split with Ctrl+B: the clip is cut at the playhead, and the rebuilt
+    // 8. Split with Ctrl+B: the clip is cut at the playhead, and the rebuilt
     // preview stays there.
     std::optional<TaskHandle> loaded = preview.loadingTask();
     test::press(window, Qt::CTRL | Qt::Key_B);
@@ -254,9 +458,9 @@ void everydayReopened(const std::vector<std::string>& arguments) {
     EXPECT_DOUBLE_EQ(timeline.project().videoClips().front().timeRange.duration, playhead);
     ASSERT_NO_FATAL_FAILURE(waitForReload(*app, loaded, twoSeconds));
     expectAtTwoSeconds("split");
-    test::saveScreen(window, QStringLiteral("journey-everyday-3-split-at-playhead.png"));
+    test::saveScreen(window, QStringLiteral("journey-everyday-6-split-at-playhead.png"));
 
-    // 7. Undone with Ctrl+Z: the clip is whole again, and the playhead still
+    // 9. Undone with Ctrl+Z: the clip is whole again, and the playhead still
     // where it was.
     loaded = preview.loadingTask();
     test::press(window, Qt::CTRL | Qt::Key_Z);
@@ -281,9 +485,21 @@ TEST(EverydayEditingJourney,
     test::LoopbackServer backend;
     scriptSplitAndTitleReply(backend);
 
+    // GNOME's schema from the system, its values from a dconf database of the
+    // journey's own (none: the defaults), and a GTK settings file that turns
+    // animations off.
+    writeGtkAnimations(gtkSettingsFile(home / "config"), false);
+    const std::filesystem::path dconfProfile = home / "dconf-profile";
+    std::ofstream(dconfProfile) << "user-db:user\n";
+    QProcessEnvironment environment = home.environment(backend.baseURL());
+    for (const char* variable :
+         {"VEXEL_REDUCE_MOTION", "GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR"}) {
+        environment.remove(QString::fromUtf8(variable));
+    }
+    environment.insert(QStringLiteral("DCONF_PROFILE"), argument(dconfProfile));
+
     ChildSession editing(everydaySessionStep,
-                         {argument(clipFile), argument(folder), argument(shownFile)},
-                         home.environment(backend.baseURL()));
+                         {argument(clipFile), argument(folder), argument(shownFile)}, environment);
     ASSERT_TRUE(editing.succeeds(180s)) << "the editing session's checks failed";
     // The two tool calls and, after their results, the closing reply.
     EXPECT_EQ(backend.requestCount(), 2u);
