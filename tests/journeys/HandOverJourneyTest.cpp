@@ -12,6 +12,7 @@
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
 #include "journeys/PrivateHome.h"
+#include "journeys/PrivateMount.h"
 #include "journeys/SteadyEdits.h"
 #include "presentation/support/EventLoop.h"
 #include "presentation/views/timeline/TimelinePanel.h"
@@ -22,9 +23,6 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,7 +45,6 @@ namespace {
 
 constexpr const char* readyForFolder = "journey: ready for a folder";
 constexpr const char* readyForAnotherFolder = "journey: ready for another folder";
-constexpr const char* editorRunning = "journey: the editor runs";
 constexpr const char* mediaStaged = "journey: media staged";
 constexpr const char* workAutoSaved = "journey: work auto-saved";
 constexpr const char* secondEditor = "journey: a second editor started";
@@ -447,39 +444,6 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     EXPECT_TRUE(second.succeeds(120s)) << "the second start's checks failed";
 }
 
-// `folder` made read-only by a bind mount, in a mount namespace of this
-// process's own that the sessions it starts inherit: gone with the process
-// whatever becomes of it. Unavailable without the right to mount.
-class ReadOnlyPlace {
-public:
-    explicit ReadOnlyPlace(std::filesystem::path folder)
-        : folder_(std::move(folder)) {
-        static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        mounted_ = ownNamespace &&
-                   ::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        if (mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                                nullptr) != 0) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-            mounted_ = false;
-        }
-    }
-    ~ReadOnlyPlace() {
-        if (mounted_) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    ReadOnlyPlace(const ReadOnlyPlace&) = delete;
-    ReadOnlyPlace& operator=(const ReadOnlyPlace&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-};
-
 TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEditorsWork) {
     const struct {
         const char* what;
@@ -517,10 +481,10 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
         if (before) {
             before(home);
         }
-        std::optional<ReadOnlyPlace> readOnly;
+        std::optional<PrivateMount> readOnly;
         if (readOnlyData) {
             std::filesystem::create_directories(home / "data");
-            readOnly.emplace(home / "data");
+            readOnly.emplace(PrivateMount::readOnly(home / "data"));
             if (!readOnly->mounted()) {
                 std::printf("%s: skipped, this process may not mount: %s\n", what,
                             std::strerror(errno));
@@ -561,6 +525,58 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
         ASSERT_TRUE(video);
         EXPECT_EQ(video->parent_path().parent_path(), saved);
         EXPECT_EQ(std::filesystem::file_size(*video), std::filesystem::file_size(clip));
+        running.kill();
+    }
+}
+
+// Editors over two data folders are two editors, which may share the cache
+// folder, named or in the one home folder: the second one's start leaves the
+// first one's staged media there alone, which its Save As then copies.
+TEST(HandOverJourney, AnEditorOverAnotherDataFolderLeavesTheRunningEditorsMediaInTheSharedCache) {
+    for (const bool cacheNamed : {true, false}) {
+        SCOPED_TRACE(cacheNamed ? "the cache folder named" : "the cache folder in the home folder");
+        const JourneyHome home;
+        const std::filesystem::path clip = home / "imported clip.mp4";
+        vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
+        const std::filesystem::path projectFile = home / "running-project.json";
+        const std::filesystem::path goAhead = home / "go-ahead";
+        const std::filesystem::path saved = home / "projects" / "Kept Film";
+        std::filesystem::create_directories(saved.parent_path());
+        QProcessEnvironment first = home.environment();
+        if (!cacheNamed) {
+            first.remove(QStringLiteral("XDG_CACHE_HOME"));
+        }
+        QProcessEnvironment second = first;
+        second.insert(QStringLiteral("XDG_DATA_HOME"), argument(home / "other data"));
+
+        ChildSession running(keepingSessionStep,
+                             {argument(clip), argument(projectFile), argument(goAhead),
+                              argument(saved), QStringLiteral("auto-save")},
+                             first);
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
+        const std::optional<std::filesystem::path> staged =
+            readProject(projectFile).videoClips().front().assetURL;
+        ASSERT_TRUE(staged && std::filesystem::exists(*staged));
+        const std::filesystem::path cache = cacheNamed ? home / "cache" : home / "home" / ".cache";
+        ASSERT_TRUE(staged->native().starts_with((cache / "vexel").native())) << *staged;
+
+        ChildSession other(holdingSessionStep, {}, second);
+        ASSERT_TRUE(other.waitForLine(QString::fromLatin1(editorRunning), 120s))
+            << "the editor over the other data folder did not start";
+        EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
+        EXPECT_TRUE(
+            std::filesystem::exists(home / "data" / "com.vexel.app" / "autosave" / "project.json"));
+
+        std::ofstream(goAhead).put('\n');
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved), 120s))
+            << "the running editor could not save its work";
+        const Project kept = ProjectPersistenceService().load(saved);
+        ASSERT_EQ(kept.videoClips().size(), 1u);
+        const std::optional<std::filesystem::path> video = kept.videoClips().front().assetURL;
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->parent_path().parent_path(), saved);
+        EXPECT_EQ(std::filesystem::file_size(*video), std::filesystem::file_size(clip));
+        other.kill();
         running.kill();
     }
 }
