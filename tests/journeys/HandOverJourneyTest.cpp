@@ -560,12 +560,16 @@ TEST(HandOverJourney, AnEditorOverAnotherDataFolderLeavesTheRunningEditorsMediaI
         const std::filesystem::path cache = cacheNamed ? home / "cache" : home / "home" / ".cache";
         ASSERT_TRUE(staged->native().starts_with((cache / "vexel").native())) << *staged;
 
-        ChildSession other(holdingSessionStep, {}, second);
-        ASSERT_TRUE(other.waitForLine(QString::fromLatin1(editorRunning), 120s))
-            << "the editor over the other data folder did not start";
-        EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
-        EXPECT_TRUE(
-            std::filesystem::exists(home / "data" / "com.vexel.app" / "autosave" / "project.json"));
+        {
+            ChildSession other(holdingSessionStep, {}, second);
+            ASSERT_TRUE(other.waitForLine(QString::fromLatin1(editorRunning), 120s))
+                << "the editor over the other data folder did not start";
+            EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
+            EXPECT_TRUE(std::filesystem::exists(home / "data" / "com.vexel.app" / "autosave" /
+                                                "project.json"));
+            // Ended, so that its window takes no keys meant for the first one.
+            other.kill();
+        }
 
         std::ofstream(goAhead).put('\n');
         ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved), 120s))
@@ -576,7 +580,6 @@ TEST(HandOverJourney, AnEditorOverAnotherDataFolderLeavesTheRunningEditorsMediaI
         ASSERT_TRUE(video);
         EXPECT_EQ(video->parent_path().parent_path(), saved);
         EXPECT_EQ(std::filesystem::file_size(*video), std::filesystem::file_size(clip));
-        other.kill();
         running.kill();
     }
 }

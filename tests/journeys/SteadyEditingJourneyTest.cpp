@@ -3,6 +3,7 @@
 // moment, twice: every edit made 15 s or more before a kill is there when
 // the next start recovers the work.
 #include "app/screenshots/ScreenGrab.h"
+#include "foundation/Uuid.h"
 #include "journeys/ChildSession.h"
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
@@ -207,15 +208,18 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
     EXPECT_TRUE(next.succeeds(60s)) << "the next session's checks failed";
 }
 
-// The staged media files that any editor keeps in the cache folder `cache`.
-std::set<std::filesystem::path> stagedFiles(const std::filesystem::path& cache) {
+// The imported media files, staged as "<UUID>_<name>", that any editor keeps
+// in the cache folder `cache` (not the carrier movies that an editor makes and
+// renames there itself).
+std::set<std::filesystem::path> stagedImports(const std::filesystem::path& cache) {
     std::set<std::filesystem::path> files;
     std::error_code error;
     for (const auto& root : std::filesystem::directory_iterator(cache / "vexel", error)) {
         std::error_code inner;
         for (const auto& file :
              std::filesystem::directory_iterator(root.path() / "com.vexel.staged", inner)) {
-            if (file.is_regular_file()) {
+            const std::string name = file.path().filename().string();
+            if (name.size() > 37 && name[36] == '_' && Uuid::parse(name.substr(0, 36))) {
                 files.insert(file.path());
             }
         }
@@ -301,7 +305,7 @@ TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile
         ASSERT_NO_FATAL_FAILURE(collectEdits(*editor.child, editor.session,
                                              std::chrono::milliseconds(editing(random)),
                                              editor.edits));
-        staged.merge(stagedFiles(home / "cache"));
+        staged.merge(stagedImports(home / "cache"));
         ASSERT_NO_FATAL_FAILURE(editor.kill());
     };
     // Each killed while the other edits, and started again beside it.
