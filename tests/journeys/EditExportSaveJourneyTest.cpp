@@ -200,10 +200,7 @@ void placelessExportSession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
 
     chooseFromMenu(*panel->actionBar()->exportButton(), QStringLiteral("Export as .mp4"));
     QFileDialog* exportPanel = waitForFilePanel(QStringLiteral("Save Exported Video"));

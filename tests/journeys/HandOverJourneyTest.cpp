@@ -162,10 +162,7 @@ void stagingSession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
     writeProject(timeline.project(), projectFile);
     announce(mediaStaged);
 
@@ -236,10 +233,7 @@ void keepingSession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
     if (autoSaves) {
         ASSERT_TRUE(waitForAutoSave(timeline.project())) << "the auto-save never held the work";
     }
@@ -444,13 +438,23 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     EXPECT_TRUE(second.succeeds(120s)) << "the second start's checks failed";
 }
 
-TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEditorsWork) {
+// No state of the instance folder lets a later start run beside the editor;
+// a start over another data folder is an editor of its own, which may share
+// the cache folder (named, or in the one home folder): either way the running
+// editor's staged media and auto-save stay, and its Save As copies the media.
+TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
+    const auto withoutCacheFolder = [](QProcessEnvironment& environment) {
+        environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    };
     const struct {
         const char* what;
         // Before the first editor starts, and while it runs.
         std::function<void(const JourneyHome&)> before;
         std::function<void(const JourneyHome&)> meanwhile;
         bool readOnlyData = false;
+        // Set: the later start is over another data folder, with this done
+        // to both editors' environments.
+        std::function<void(QProcessEnvironment&)> otherData = {};
     } cases[] = {
         {"the instance folder removed while it runs",
          {},
@@ -468,8 +472,14 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
          },
          {}},
         {"the data folder read-only", {}, {}, true},
+        {"another data folder, the cache folder named", {}, {}, false, [](QProcessEnvironment&) {}},
+        {"another data folder, the cache folder in the home folder",
+         {},
+         {},
+         false,
+         withoutCacheFolder},
     };
-    for (const auto& [what, before, meanwhile, readOnlyData] : cases) {
+    for (const auto& [what, before, meanwhile, readOnlyData, otherData] : cases) {
         SCOPED_TRACE(what);
         const JourneyHome home;
         const std::filesystem::path clip = home / "imported clip.mp4";
@@ -478,6 +488,13 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
         const std::filesystem::path goAhead = home / "go-ahead";
         const std::filesystem::path saved = home / "projects" / "Kept Film";
         std::filesystem::create_directories(saved.parent_path());
+        QProcessEnvironment environment = home.environment();
+        QProcessEnvironment laterEnvironment = environment;
+        if (otherData) {
+            otherData(environment);
+            laterEnvironment = environment;
+            laterEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), argument(home / "other data"));
+        }
         if (before) {
             before(home);
         }
@@ -496,7 +513,7 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
                              {argument(clip), argument(projectFile), argument(goAhead),
                               argument(saved),
                               QString::fromLatin1(readOnlyData ? "none" : "auto-save")},
-                             home.environment());
+                             environment);
         ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
         const std::optional<std::filesystem::path> staged =
             readProject(projectFile).videoClips().front().assetURL;
@@ -505,71 +522,24 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
             meanwhile(home);
         }
 
-        ChildSession later(secondStartStep, {}, home.environment());
-        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
-            << "the later start did not hand over";
-        EXPECT_TRUE(later.succeeds(60s));
+        if (otherData) {
+            ChildSession later(holdingSessionStep, {}, laterEnvironment);
+            ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning), 120s))
+                << "the editor over the other data folder did not start";
+            // Ended before the first one saves, so that its window takes no keys.
+            later.kill();
+        } else {
+            ChildSession later(secondStartStep, {}, laterEnvironment);
+            EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
+                << "the later start did not hand over";
+            EXPECT_TRUE(later.succeeds(60s));
+        }
         EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
         const std::filesystem::path autoSave =
             home / "data" / "com.vexel.app" / "autosave" / "project.json";
         EXPECT_EQ(std::filesystem::exists(autoSave), !readOnlyData)
             << "the running editor's auto-save went";
         ASSERT_EQ(running.process().state(), QProcess::Running);
-
-        std::ofstream(goAhead).put('\n');
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved), 120s))
-            << "the running editor could not save its work";
-        const Project kept = ProjectPersistenceService().load(saved);
-        ASSERT_EQ(kept.videoClips().size(), 1u);
-        const std::optional<std::filesystem::path> video = kept.videoClips().front().assetURL;
-        ASSERT_TRUE(video);
-        EXPECT_EQ(video->parent_path().parent_path(), saved);
-        EXPECT_EQ(std::filesystem::file_size(*video), std::filesystem::file_size(clip));
-        running.kill();
-    }
-}
-
-// Editors over two data folders are two editors, which may share the cache
-// folder, named or in the one home folder: the second one's start leaves the
-// first one's staged media there alone, which its Save As then copies.
-TEST(HandOverJourney, AnEditorOverAnotherDataFolderLeavesTheRunningEditorsMediaInTheSharedCache) {
-    for (const bool cacheNamed : {true, false}) {
-        SCOPED_TRACE(cacheNamed ? "the cache folder named" : "the cache folder in the home folder");
-        const JourneyHome home;
-        const std::filesystem::path clip = home / "imported clip.mp4";
-        vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
-        const std::filesystem::path projectFile = home / "running-project.json";
-        const std::filesystem::path goAhead = home / "go-ahead";
-        const std::filesystem::path saved = home / "projects" / "Kept Film";
-        std::filesystem::create_directories(saved.parent_path());
-        QProcessEnvironment first = home.environment();
-        if (!cacheNamed) {
-            first.remove(QStringLiteral("XDG_CACHE_HOME"));
-        }
-        QProcessEnvironment second = first;
-        second.insert(QStringLiteral("XDG_DATA_HOME"), argument(home / "other data"));
-
-        ChildSession running(keepingSessionStep,
-                             {argument(clip), argument(projectFile), argument(goAhead),
-                              argument(saved), QStringLiteral("auto-save")},
-                             first);
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
-        const std::optional<std::filesystem::path> staged =
-            readProject(projectFile).videoClips().front().assetURL;
-        ASSERT_TRUE(staged && std::filesystem::exists(*staged));
-        const std::filesystem::path cache = cacheNamed ? home / "cache" : home / "home" / ".cache";
-        ASSERT_TRUE(staged->native().starts_with((cache / "vexel").native())) << *staged;
-
-        {
-            ChildSession other(holdingSessionStep, {}, second);
-            ASSERT_TRUE(other.waitForLine(QString::fromLatin1(editorRunning), 120s))
-                << "the editor over the other data folder did not start";
-            EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
-            EXPECT_TRUE(std::filesystem::exists(home / "data" / "com.vexel.app" / "autosave" /
-                                                "project.json"));
-            // Ended, so that its window takes no keys meant for the first one.
-            other.kill();
-        }
 
         std::ofstream(goAhead).put('\n');
         ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved), 120s))

@@ -94,10 +94,7 @@ void steadySession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     if (clip && !recover) {
-        dropFiles(*panel, {fileUrl(*clip)});
-        ASSERT_TRUE(waitUntil([&] {
-            return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-        })) << "the dropped clip did not arrive";
+        ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, *clip));
     }
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pause(2000, 3000);
@@ -122,6 +119,51 @@ int killsToMake() {
     return kills > 0 ? kills : 2;
 }
 
+// An editor of a journey, started and killed in turn: its folders, its
+// session running now, and what its sessions made and kept.
+struct SteadyEditor {
+    std::string name;
+    QProcessEnvironment environment;
+    std::unique_ptr<ChildSession> child;
+    int session = 0;
+    std::vector<std::string> kept;
+    std::vector<Edit> edits;
+    std::chrono::nanoseconds killedAt{0};
+
+    // Starts its next session, fresh (dropping `clip`, if any) or recovering,
+    // editing or ending at once, and checks what that start recovered.
+    void start(bool fresh, bool edit, const std::optional<std::filesystem::path>& clip = {}) {
+        ++session;
+        const std::string label = name + std::to_string(session);
+        QStringList arguments{QString::fromLatin1(fresh ? "fresh" : "recover"),
+                              QString::fromStdString(label),
+                              QString::fromLatin1(edit ? "edit" : "end")};
+        if (fresh && clip) {
+            arguments << argument(*clip);
+        }
+        child = std::make_unique<ChildSession>(steadySessionStep, arguments, environment);
+        const std::optional<QString> recovered =
+            child->waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
+        ASSERT_TRUE(recovered) << "session " << label << " did not start";
+        const std::vector<std::string> names = split(*recovered);
+        if (!fresh) {
+            SCOPED_TRACE("session " + label);
+            expectEditsKept(kept, names, edits, killedAt, session - 1);
+        }
+        kept = names;
+        edits.clear();
+    }
+
+    void kill() {
+        killedAt = sinceBoot();
+        child->kill();
+        ASSERT_EQ(child->process().exitStatus(), QProcess::CrashExit);
+        collectLastEdits(*child, edits);
+        std::printf("steady editing: session %s%d killed after %zu edits\n", name.c_str(), session,
+                    edits.size());
+    }
+};
+
 TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
     const JourneyHome home;
     const unsigned seed = std::random_device{}();
@@ -129,39 +171,17 @@ TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> editing(20'000, 40'000);
 
-    std::vector<std::string> kept; // what the last start recovered
-    std::vector<Edit> edits;       // made by the session killed last
-    std::chrono::nanoseconds killedAt{0};
+    SteadyEditor editor;
+    editor.environment = home.environment();
     const int kills = killsToMake();
-    for (int session = 1; session <= kills + 1; ++session) {
-        const bool last = session == kills + 1;
-        ChildSession child(steadySessionStep,
-                           {QString::fromLatin1(session == 1 ? "fresh" : "recover"),
-                            QString::number(session), QString::fromLatin1(last ? "end" : "edit")},
-                           home.environment());
-        const std::optional<QString> recovered =
-            child.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
-        ASSERT_TRUE(recovered) << "session " << session << " did not start";
-        const std::vector<std::string> names = split(*recovered);
-
-        if (session > 1) {
-            expectEditsKept(kept, names, edits, killedAt, session - 1);
-        }
-        kept = names;
-        if (last) {
-            EXPECT_TRUE(child.succeeds(60s)) << "the last session's checks failed";
-            break;
-        }
-
-        edits.clear();
-        ASSERT_NO_FATAL_FAILURE(
-            collectEdits(child, session, std::chrono::milliseconds(editing(random)), edits));
-        killedAt = sinceBoot();
-        child.kill();
-        ASSERT_EQ(child.process().exitStatus(), QProcess::CrashExit);
-        collectLastEdits(child, edits);
-        std::printf("steady editing: session %d killed after %zu edits\n", session, edits.size());
+    for (int session = 1; session <= kills; ++session) {
+        ASSERT_NO_FATAL_FAILURE(editor.start(session == 1, true));
+        ASSERT_NO_FATAL_FAILURE(collectEdits(
+            *editor.child, session, std::chrono::milliseconds(editing(random)), editor.edits));
+        ASSERT_NO_FATAL_FAILURE(editor.kill());
     }
+    ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
+    EXPECT_TRUE(editor.child->succeeds(60s)) << "the last session's checks failed";
 }
 
 // A clean-up tool empties the instance folder while the user edits, and the
@@ -176,14 +196,11 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> editing(20'000, 40'000);
 
-    ChildSession first(steadySessionStep,
-                       {QStringLiteral("fresh"), QStringLiteral("1"), QStringLiteral("edit")},
-                       home.environment());
-    ASSERT_TRUE(first.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s))
-        << "the first session did not start";
-    std::vector<Edit> edits;
+    SteadyEditor editor;
+    editor.environment = home.environment();
+    ASSERT_NO_FATAL_FAILURE(editor.start(true, true));
     ASSERT_NO_FATAL_FAILURE(
-        collectEdits(first, 1, std::chrono::milliseconds(editing(random)), edits));
+        collectEdits(*editor.child, 1, std::chrono::milliseconds(editing(random)), editor.edits));
 
     std::filesystem::remove_all(home / "data" / "com.vexel.app" / "instance");
     {
@@ -192,20 +209,9 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
             << "the later start ran beside the editor";
         EXPECT_TRUE(later.waitForExit(60s));
     }
-    const std::chrono::nanoseconds killedAt = sinceBoot();
-    first.kill();
-    ASSERT_EQ(first.process().exitStatus(), QProcess::CrashExit);
-    collectLastEdits(first, edits);
-    std::printf("steady editing, instance folder removed: killed after %zu edits\n", edits.size());
-
-    ChildSession next(steadySessionStep,
-                      {QStringLiteral("recover"), QStringLiteral("2"), QStringLiteral("end")},
-                      home.environment());
-    const std::optional<QString> recovered =
-        next.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
-    ASSERT_TRUE(recovered) << "the next session did not start";
-    expectEditsKept({}, split(*recovered), edits, killedAt, 1);
-    EXPECT_TRUE(next.succeeds(60s)) << "the next session's checks failed";
+    ASSERT_NO_FATAL_FAILURE(editor.kill());
+    ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
+    EXPECT_TRUE(editor.child->succeeds(60s)) << "the next session's checks failed";
 }
 
 // The imported media files, staged as "<UUID>_<name>", that any editor keeps
@@ -226,51 +232,6 @@ std::set<std::filesystem::path> stagedImports(const std::filesystem::path& cache
     }
     return files;
 }
-
-// One of the two editors of the journey below: its data folder, its session
-// running now, and what its sessions made and kept.
-struct SteadyEditor {
-    std::string name;
-    QProcessEnvironment environment;
-    std::unique_ptr<ChildSession> child;
-    int session = 0;
-    std::vector<std::string> kept;
-    std::vector<Edit> edits;
-    std::chrono::nanoseconds killedAt{0};
-
-    // Starts its next session, fresh with `clip` or recovering, editing or
-    // ending at once, and checks what that start recovered.
-    void start(bool fresh, bool edit, const std::filesystem::path& clip) {
-        ++session;
-        const std::string label = name + std::to_string(session);
-        QStringList arguments{QString::fromLatin1(fresh ? "fresh" : "recover"),
-                              QString::fromStdString(label),
-                              QString::fromLatin1(edit ? "edit" : "end")};
-        if (fresh) {
-            arguments << argument(clip);
-        }
-        child = std::make_unique<ChildSession>(steadySessionStep, arguments, environment);
-        const std::optional<QString> recovered =
-            child->waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
-        ASSERT_TRUE(recovered) << "session " << label << " did not start";
-        const std::vector<std::string> names = split(*recovered);
-        if (!fresh) {
-            SCOPED_TRACE("session " + label);
-            expectEditsKept(kept, names, edits, killedAt, session - 1);
-        }
-        kept = names;
-        edits.clear();
-    }
-
-    void kill() {
-        killedAt = sinceBoot();
-        child->kill();
-        ASSERT_EQ(child->process().exitStatus(), QProcess::CrashExit);
-        collectLastEdits(*child, edits);
-        std::printf("steady editing, two editors: %s%d killed after %zu edits\n", name.c_str(),
-                    session, edits.size());
-    }
-};
 
 // Two editors over two data folders share one cache folder, each killed in
 // turn and started again while the other edits, then both at once: every
@@ -311,7 +272,7 @@ TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile
     // Each killed while the other edits, and started again beside it.
     for (SteadyEditor* editor : {&a, &b}) {
         ASSERT_NO_FATAL_FAILURE(editAndKill(*editor));
-        ASSERT_NO_FATAL_FAILURE(editor->start(false, true, clip));
+        ASSERT_NO_FATAL_FAILURE(editor->start(false, true));
         expectStagedKept("at a start beside a running editor");
     }
     // Then both; each start finds the other's unsaved work waiting.
@@ -320,7 +281,7 @@ TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile
     }
     EXPECT_GE(staged.size(), 2u) << "the clips were not staged";
     for (SteadyEditor* editor : {&a, &b}) {
-        ASSERT_NO_FATAL_FAILURE(editor->start(false, false, clip));
+        ASSERT_NO_FATAL_FAILURE(editor->start(false, false));
         EXPECT_TRUE(editor->child->succeeds(60s)) << editor->name << "'s last checks failed";
         expectStagedKept("at a start after both were killed");
     }
