@@ -139,15 +139,14 @@ void AppController::becomeTheEditor(std::unique_ptr<instance::PrimaryInstance> i
         guardCheck_->setInterval(guardCheckInterval);
         connect(guardCheck_.get(), &QTimer::timeout, this, [this] { confirmAlone(); });
         guardCheck_->start();
+        // A start taken now would be answered by an editor that is about to
+        // end; one that comes now waits for the lock instead.
+        connect(quit_.get(), &QuitController::quitAllowed, this,
+                [this] { instance_->stopAccepting(); });
     }
-    instance::InstanceServer* server = instance_ ? instance_->server() : nullptr;
-    if (server == nullptr) {
-        return;
+    if (instance::InstanceServer* server = instance_ ? instance_->server() : nullptr) {
+        connect(server, &instance::InstanceServer::requested, this, &AppController::takeHandOver);
     }
-    connect(server, &instance::InstanceServer::requested, this, &AppController::takeHandOver);
-    // A start taken now would be answered by an editor that is about to end.
-    connect(quit_.get(), &QuitController::quitAllowed, server,
-            &instance::InstanceServer::stopAccepting);
 }
 
 bool AppController::confirmAlone() {
@@ -248,6 +247,10 @@ QCoro::Task<void> AppController::startEditor(QPointer<AppController> self) {
         self->environment_.releaseFreeHeap, self->environment_.logger, self->environment_.sleep);
     self->heapTrimmer_->watch(*self->graph_);
     self->connectQuitHooks();
+    // Built, the editor answers later starts from its event loop at once.
+    if (self->instance_) {
+        self->instance_->markAnswering();
+    }
 
     bool autoSaveWaits = false;
     try {

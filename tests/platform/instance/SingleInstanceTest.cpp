@@ -13,13 +13,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -170,30 +175,70 @@ TEST(SingleInstanceTest, AStartWhoseInstanceDiesBeforeAnsweringBecomesTheInstanc
     EXPECT_FALSE(InstanceLock::tryTake(folders.paths.lockFile));
 }
 
-TEST(SingleInstanceTest, AnInstanceThatStopsAcceptingTakesNoFolderAndLeavesTheLockToTheNext) {
-    Folders folders;
-    std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
-    ASSERT_TRUE(running && running->server());
-    int requests = 0;
-    // The instance is about to end as the request comes: it takes none.
-    QObject::connect(running->server(), &InstanceServer::requested, [&] {
-        ++requests;
-        running->server()->stopAccepting();
-    });
-    ClaimOptions patient;
-    patient.patience = 500ms;
-    {
-        LaterStart later(folders.paths, std::filesystem::path("/home/ana/Film"), patient);
-        ASSERT_TRUE(later.finish());
-        EXPECT_EQ(later.failure(), InstanceError::Kind::notAnswering);
-    }
-    EXPECT_EQ(requests, 1);
-    EXPECT_FALSE(std::filesystem::exists(folders.paths.socket));
+// Takes the requests `running` hears.
+std::vector<std::optional<std::filesystem::path>>& recordRequests(PrimaryInstance& running) {
+    auto* requests = new std::vector<std::optional<std::filesystem::path>>();
+    QObject::connect(running.server(), &InstanceServer::requested,
+                     [requests](const std::optional<std::filesystem::path>& folder) {
+                         requests->push_back(folder);
+                     });
+    QObject::connect(running.server(), &QObject::destroyed, [requests] { delete requests; });
+    return *requests;
+}
 
-    running.reset();
-    std::optional<PrimaryInstance> next = claimInstance(folders.paths, std::nullopt, patient);
-    ASSERT_TRUE(next);
-    EXPECT_NE(next->server(), nullptr);
+TEST(SingleInstanceTest, AStartWaitsForAnInstanceThatIsStartingOrEndingButNotForOneThatHangs) {
+    enum class Phase { starting, answering, ending };
+    const struct {
+        const char* what;
+        Phase phase;
+    } cases[] = {{"starting", Phase::starting},
+                 {"answering, held up", Phase::answering},
+                 {"ending", Phase::ending}};
+    for (const auto& [what, phase] : cases) {
+        SCOPED_TRACE(what);
+        Folders folders;
+        std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
+        ASSERT_TRUE(running && running->server());
+        auto& requests = recordRequests(*running);
+        if (phase != Phase::starting) {
+            running->markAnswering();
+        }
+        if (phase == Phase::ending) {
+            running->stopAccepting();
+        }
+        ClaimOptions options;
+        options.patience = 300ms;
+        const std::filesystem::path folder("/home/ana/Film");
+        LaterStart later(folders.paths, folder, options);
+        // The instance's event loop is held up past the patience.
+        std::this_thread::sleep_for(900ms);
+        if (phase == Phase::ending) {
+            running.reset();
+        }
+        ASSERT_TRUE(later.finish());
+        switch (phase) {
+        case Phase::starting:
+            EXPECT_FALSE(later.result() || later.failure()) << "not handed over";
+            EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{folder}));
+            break;
+        case Phase::answering: {
+            EXPECT_EQ(later.failure(), InstanceError::Kind::notAnswering);
+            // Told that the folder was not opened, the user does not have it
+            // opened later; the next start's is.
+            const std::filesystem::path next("/home/ana/Next");
+            LaterStart again(folders.paths, next);
+            ASSERT_TRUE(again.finish());
+            EXPECT_FALSE(again.result() || again.failure());
+            EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{next}));
+            break;
+        }
+        case Phase::ending:
+            ASSERT_TRUE(later.result()) << "the start did not wait for the lock";
+            EXPECT_NE(later.result()->server(), nullptr);
+            EXPECT_FALSE(InstanceLock::tryTake(folders.paths.lockFile));
+            break;
+        }
+    }
 }
 
 TEST(SingleInstanceTest, AHolderThatNeverAnswersIsGivenUpOnAfterThePatience) {
@@ -224,17 +269,6 @@ TEST(SingleInstanceTest, AHolderThatNeverAnswersIsGivenUpOnAfterThePatience) {
     EXPECT_THROW(claimInstance(folders.paths, std::filesystem::path("/a"), options), InstanceError);
     EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
     EXPECT_GE(awaited, 1);
-}
-
-// Takes the requests `running` hears.
-std::vector<std::optional<std::filesystem::path>>& recordRequests(PrimaryInstance& running) {
-    auto* requests = new std::vector<std::optional<std::filesystem::path>>();
-    QObject::connect(running.server(), &InstanceServer::requested,
-                     [requests](const std::optional<std::filesystem::path>& folder) {
-                         requests->push_back(folder);
-                     });
-    QObject::connect(running.server(), &QObject::destroyed, [requests] { delete requests; });
-    return *requests;
 }
 
 TEST(SingleInstanceTest, NoRemovalOrReplacementOfTheLockFileLetsASecondInstanceStart) {
@@ -356,6 +390,175 @@ TEST(SingleInstanceTest, AStartLearnsAtOnceThatTheRunningInstanceCannotTakeItsFo
                   named ? std::nullopt : std::optional(InstanceError::Kind::cannotListen))
             << what;
         EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << what;
+        if (!named) {
+            // Its lock file emptied: said again before a start waits on it.
+            std::filesystem::resize_file(folders.paths.lockFile, 0);
+            EXPECT_TRUE(running->confirmAlone());
+            LaterStart again(folders.paths, std::filesystem::path("/home/ana/Film"));
+            ASSERT_TRUE(again.finish()) << what;
+            EXPECT_EQ(again.failure(), InstanceError::Kind::cannotListen) << what;
+        }
+    }
+}
+
+// Another program that holds the instance's name, in a child process of its
+// own, as the user `uid` (none: this user).
+class NameSquatter {
+public:
+    enum class Way {
+        bindOnly,
+        // Listening, its queue full of connections nobody takes.
+        fullQueue,
+        // Taking connections and reading them, never answering.
+        listenSilently,
+    };
+
+    NameSquatter(const std::string& name, Way way, std::optional<uid_t> uid) {
+        const sockaddr_un address = *abstractSocketAddress(name);
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            squat(address, way, uid, report[1]);
+        }
+        ::close(report[1]);
+        report_ = FileDescriptor(report[0]);
+        child_ = child;
+        pollfd waiting{report_.get(), POLLIN, 0};
+        char answer = 0;
+        if (child_ > 0 && ::poll(&waiting, 1, 10'000) == 1 &&
+            ::read(report_.get(), &answer, 1) == 1) {
+            ready_ = answer == 'k';
+            mayNotBeOtherUser_ = answer == 'u';
+        }
+    }
+    ~NameSquatter() { stop(); }
+    NameSquatter(const NameSquatter&) = delete;
+    NameSquatter& operator=(const NameSquatter&) = delete;
+
+    // Holding the name.
+    bool ready() const { return ready_; }
+    // This process may not start one of another user.
+    bool mayNotBeOtherUser() const { return mayNotBeOtherUser_; }
+
+    // Ends the child; the bytes it was sent.
+    std::size_t stop() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+            child_ = -1;
+            char counted[256];
+            ssize_t count = 0;
+            while ((count = ::read(report_.get(), counted, sizeof counted)) > 0) {
+                received_ += std::size_t(count);
+            }
+        }
+        return received_;
+    }
+
+private:
+    // In the child: system calls only, since this process has threads.
+    [[noreturn]] static void squat(const sockaddr_un& address, Way way, std::optional<uid_t> uid,
+                                   int report) {
+        if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) {
+            [[maybe_unused]] const ssize_t told = ::write(report, "u", 1);
+            ::_exit(1);
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0 ||
+            (way != Way::bindOnly && ::listen(fd, way == Way::fullQueue ? 0 : 8) != 0)) {
+            ::_exit(1);
+        }
+        for (int n = 0; way == Way::fullQueue && n < 64; ++n) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (::connect(client, reinterpret_cast<const sockaddr*>(&address),
+                          addressLength(address)) != 0) {
+                break;
+            }
+        }
+        [[maybe_unused]] ssize_t told = ::write(report, "k", 1);
+        for (;;) {
+            const int connection = way == Way::listenSilently ? ::accept(fd, nullptr, nullptr) : -1;
+            if (connection < 0) {
+                ::pause();
+                continue;
+            }
+            char bytes[256];
+            ssize_t count = 0;
+            // One byte reported for each one sent, never an answer.
+            while ((count = ::recv(connection, bytes, sizeof bytes, 0)) > 0) {
+                told = ::write(report, bytes, std::size_t(count));
+            }
+        }
+    }
+
+    pid_t child_ = -1;
+    FileDescriptor report_{-1};
+    bool ready_ = false;
+    bool mayNotBeOtherUser_ = false;
+    std::size_t received_ = 0;
+};
+
+TEST(SingleInstanceTest, ANameHeldByAnotherProgramKeepsNoStartOutAndIsTakenBackOnceLetGo) {
+    // The user that owns no files.
+    constexpr uid_t nobody = 65534;
+    const struct {
+        const char* what;
+        NameSquatter::Way way;
+        bool otherUser;
+    } cases[] = {
+        {"another user's, bound only", NameSquatter::Way::bindOnly, true},
+        {"another user's, its queue full", NameSquatter::Way::fullQueue, true},
+        {"another user's, listening", NameSquatter::Way::listenSilently, true},
+        {"this user's, bound only", NameSquatter::Way::bindOnly, false},
+        {"this user's, never answering", NameSquatter::Way::listenSilently, false},
+    };
+    for (const auto& [what, way, otherUser] : cases) {
+        SCOPED_TRACE(what);
+        Folders folders;
+        NameSquatter squatter(folders.paths.name, way,
+                              otherUser ? std::optional(nobody) : std::nullopt);
+        if (squatter.mayNotBeOtherUser()) {
+            std::printf("%s: skipped, this process may not start one of another user\n", what);
+            continue;
+        }
+        ASSERT_TRUE(squatter.ready());
+
+        const auto before = std::chrono::steady_clock::now();
+        std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
+        // Not the 20 s of a start that took whatever held the name for the
+        // running instance.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+        ASSERT_TRUE(running && running->server()) << "no instance runs";
+        EXPECT_FALSE(running->holdsName());
+        EXPECT_TRUE(running->confirmAlone());
+        running->markAnswering();
+        auto& requests = recordRequests(*running);
+        const std::filesystem::path folder("/home/ana/Film");
+        {
+            LaterStart later(folders.paths, folder);
+            ASSERT_TRUE(later.finish());
+            EXPECT_FALSE(later.result()) << "a second instance started";
+            EXPECT_FALSE(later.failure());
+        }
+        EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{folder}));
+        const std::size_t told = squatter.stop();
+        if (otherUser) {
+            EXPECT_EQ(told, 0u) << "another user was told a folder";
+        }
+
+        // Let go of, the name guards the instance again: a start finds it
+        // there with the socket file gone.
+        EXPECT_TRUE(running->confirmAlone());
+        EXPECT_TRUE(running->holdsName());
+        std::filesystem::remove(folders.paths.socket);
+        LaterStart later(folders.paths, folder);
+        ASSERT_TRUE(later.finish());
+        EXPECT_FALSE(later.result() || later.failure());
+        EXPECT_EQ(requests.size(), 2u);
     }
 }
 
