@@ -64,6 +64,19 @@ QCoro::Task<void> flushDocument(QPointer<MainViewModel> document) {
     }
 }
 
+QCoro::Task<void> stopExporting(QPointer<InstructionViewModel> instructions) {
+    if (!instructions) {
+        co_return;
+    }
+    // The export's task ends once its worker has stopped and removed the
+    // unfinished file; the handle is gone from the view model at once.
+    const std::optional<TaskHandle> exporting = instructions->currentTask();
+    instructions->cancel();
+    if (exporting) {
+        co_await exporting->finished();
+    }
+}
+
 } // namespace
 
 AppController::AppController(AppEnvironment environment,
@@ -285,6 +298,11 @@ void AppController::connectQuitHooks() {
     hooks.isDirty = [document] { return document && document->isDirty(); };
     hooks.save = [document] { return saveDocument(document); };
     hooks.flushAutoSave = [document] { return flushDocument(document); };
+    QPointer<InstructionViewModel> instructions(&graph_->instructionViewModel());
+    hooks.isExporting = [instructions] {
+        return instructions && instructions->exportCoordinator().exportProgress().has_value();
+    };
+    hooks.stopExport = [instructions] { return stopExporting(instructions); };
     hooks.cleanUpAutoSave = [self = QPointer(this), service = autoSaveService_] {
         if (self && (self->recoveryPending_ || self->unguarded_)) {
             return;
