@@ -182,7 +182,7 @@ TEST(QuitControllerTest, AnEndingSessionKeepsTheWorkForRecoveryOrAsksWhenItMay) 
 }
 
 TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) {
-    enum class Way { keys, closeButton };
+    enum class Way { keys, closeButton, sessionEndsAsking, sessionEndsUnasked };
     const struct {
         const char* what;
         Way way;
@@ -192,6 +192,9 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         {"Ctrl+Q, unsaved, keep exporting", Way::keys, false, "Keep Exporting"},
         {"closed, saved, stopped", Way::closeButton, true, "Stop and Quit"},
         {"Ctrl+Q, unsaved, stopped", Way::keys, false, "Stop and Quit"},
+        {"the session ending, saved, stopped", Way::sessionEndsAsking, true, "Stop and Quit"},
+        // Nobody may be asked: the unsaved work is kept for the next start.
+        {"the session ending unasked, unsaved", Way::sessionEndsUnasked, false, nullptr},
     };
     vexel::testing::TemporaryFolder media;
     vexel::testing::TestMovie movie;
@@ -227,10 +230,34 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             return coordinator.exportProgress() &&
                    coordinator.exportProgress()->phase == ExportProgress::Phase::transferring;
         }));
-        if (way == Way::keys) {
+        const auto lastWords = [&] {
+            return harness.graph().instructionViewModel().chatHistory().messages().back().content();
+        };
+        const auto expectStoppedAndQuit = [&] {
+            ASSERT_TRUE(runEventsUntil([&] { return harness.terminations == 1; }));
+            EXPECT_TRUE(app.quitController().isQuitAllowed());
+            EXPECT_FALSE(coordinator.exportProgress());
+            EXPECT_EQ(lastWords(), "Export cancelled.");
+            // The unfinished movie is gone with the export.
+            EXPECT_TRUE(!std::filesystem::exists(harness.exportFolder()) ||
+                        std::filesystem::is_empty(harness.exportFolder()));
+            EXPECT_EQ(harness.autoSave()->exists(), way == Way::sessionEndsUnasked);
+        };
+        switch (way) {
+        case Way::keys:
             press(window, Qt::CTRL | Qt::Key_Q);
-        } else {
+            break;
+        case Way::closeButton:
             EXPECT_FALSE(window.close());
+            break;
+        case Way::sessionEndsAsking:
+            EXPECT_TRUE(app.quitController().commitData(true)) << "the session was not held back";
+            break;
+        case Way::sessionEndsUnasked:
+            EXPECT_FALSE(app.quitController().commitData(false));
+            expectStoppedAndQuit();
+            EXPECT_EQ(harness.autoSave()->load(), harness.graph().timelineViewModel().project());
+            continue;
         }
         QMessageBox* question = waitForQuestion();
         ASSERT_NE(question, nullptr);
@@ -248,9 +275,6 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         }
         settle();
 
-        const auto lastWords = [&] {
-            return harness.graph().instructionViewModel().chatHistory().messages().back().content();
-        };
         if (keep) {
             // The export goes on to its end and the editor stays.
             QFileDialog* panel =
@@ -275,14 +299,7 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             }));
             QTest::mouseClick(buttonNamed(*unsaved, QStringLiteral("Don't Save")), Qt::LeftButton);
         }
-        ASSERT_TRUE(runEventsUntil([&] { return harness.terminations == 1; }));
-        EXPECT_TRUE(app.quitController().isQuitAllowed());
-        EXPECT_FALSE(coordinator.exportProgress());
-        EXPECT_EQ(lastWords(), "Export cancelled.");
-        // The unfinished movie is gone with the export.
-        EXPECT_TRUE(!std::filesystem::exists(harness.exportFolder()) ||
-                    std::filesystem::is_empty(harness.exportFolder()));
-        EXPECT_FALSE(harness.autoSave()->exists());
+        expectStoppedAndQuit();
     }
 }
 
