@@ -206,12 +206,7 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         AppHarness harness;
         const ScopedEnvironment home("HOME", (harness.root / "home").string());
         std::filesystem::create_directories(harness.root / "home");
-        harness.scriptDialogs = false;
-        harness.environment().openUserDefaults()->setValue("hasCompletedOnboarding", true);
-        AppController& app = harness.make();
-        app.start();
-        awaitTask(app.startup()->finished());
-        settle();
+        AppController& app = harness.launchWithOwnDialogs();
         MainWindow& window = app.window();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
