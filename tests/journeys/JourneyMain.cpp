@@ -31,6 +31,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {holdingSessionStep, holdingSession},     {stagingSessionStep, stagingSession},
         {secondStartStep, secondStart},           {takingOverSessionStep, takingOverSession},
         {keepingSessionStep, keepingSession},     {openingSessionStep, openingSession},
+        {unansweredStartStep, unansweredStart},
     };
     for (const auto& [stepName, step] : steps) {
         if (name == stepName) {
