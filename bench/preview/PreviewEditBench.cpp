@@ -1,8 +1,11 @@
 // Steady edits of a project of texts only, through the preview as the window
 // has it (the real view model, item builder, composition builder, carrier
-// and player): an edit every 100 ms, each adding a one-second text at the
-// end and loading the preview again while the load before it still builds,
-// which it cancels, as a person editing faster than the preview follows.
+// and player): each edit adds a one-second text at the end and loads the
+// preview again while the load before it still builds, which it cancels, as
+// a person editing faster than the preview follows: the next edit comes once
+// the build has worked for a while, at most 100 ms, or at once when it ended
+// sooner than that (counted: the run says how many edits met a build still
+// running).
 // Each repetition is a session of its own, its staging folder without a
 // carrier yet. Measured: the CPU of every thread per edit, at 10, 100 and 300
 // texts (target: at 300 at most 1.5 times the figure at 10), and the time
@@ -40,7 +43,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEdits = 20;
-constexpr auto kBetweenEdits = std::chrono::milliseconds(100);
+constexpr auto kLongestBetweenEdits = std::chrono::milliseconds(100);
+// How long a build works before the next edit comes: short enough that even
+// the quick builds of a kept carrier are met while they run.
+constexpr auto kWhileBuilding = std::chrono::milliseconds(5);
 
 // CPU time of every thread of the process so far, in ms.
 double processCpuMilliseconds() {
@@ -89,6 +95,7 @@ Project textsOf(int count) {
 // What every session measured, by the number of texts it began with.
 struct Measured {
     std::vector<double> cpuPerEdit;
+    std::vector<double> editsMeetingABuild;
     std::vector<double> lastEditToPicture;
 };
 
@@ -108,15 +115,27 @@ void steadyTextEdits(benchmark::State& state) {
         const double cpuStart = processCpuMilliseconds();
         const auto start = Clock::now();
         auto lastEdit = start;
+        int meetingABuild = 0;
         for (int edit = 1; edit <= kEdits; ++edit) {
             project.tracks[0].clips.push_back(textAt(count + edit - 1));
             session.preview.loadProject(project);
             lastEdit = Clock::now();
-            const auto due = start + edit * kBetweenEdits;
-            while (edit < kEdits && Clock::now() < due) {
+            if (edit == kEdits) {
+                break;
+            }
+            const auto due = lastEdit + kWhileBuilding;
+            const auto latest = lastEdit + kLongestBetweenEdits;
+            bool running = true;
+            while (Clock::now() < latest) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                const auto& loading = session.preview.loadingTask();
+                running = loading && !loading->isFinished();
+                if (!running || Clock::now() >= due) {
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            meetingABuild += running ? 1 : 0;
         }
         const playback::Player& player = session.preview.player();
         const bool shown = runEventsUntil(
@@ -134,9 +153,11 @@ void steadyTextEdits(benchmark::State& state) {
         const double cpu = (processCpuMilliseconds() - cpuStart) / kEdits;
         measured()[count].cpuPerEdit.push_back(cpu);
         measured()[count].lastEditToPicture.push_back(lastEditToPicture);
+        measured()[count].editsMeetingABuild.push_back(meetingABuild);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         state.counters["cpu_ms_per_edit"] = cpu;
         state.counters["last_edit_to_picture_ms"] = lastEditToPicture;
+        state.counters["edits_meeting_a_build"] = meetingABuild;
     }
 }
 
@@ -171,8 +192,9 @@ int main(int argc, char** argv) {
         std::printf("\nmedians of CPU per edit, and from the last edit to its picture:");
         for (const int count : {10, 100, 300}) {
             const double cpu = median(sessions.at(count).cpuPerEdit);
-            std::printf(" %d texts %.1f ms (%.2fx), %.0f ms;", count, cpu, cpu / base,
-                        median(sessions.at(count).lastEditToPicture));
+            std::printf(" %d texts %.1f ms (%.2fx), %.0f ms, %.0f of %d edits met a build;", count,
+                        cpu, cpu / base, median(sessions.at(count).lastEditToPicture),
+                        median(sessions.at(count).editsMeetingABuild), kEdits - 1);
         }
         const double at300 = median(sessions.at(300).cpuPerEdit);
         std::printf("\ntarget at 300 texts <= 1.5x: %s; one-minute load %.1f before, %.1f after\n",
