@@ -22,6 +22,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vexel;
@@ -277,9 +278,9 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
         }
     }
 
-    // A stream cut between its key frames gives no picture at all, and a file
-    // that became text since is no media: the export fails naming the clip
-    // rather than writing black in its place.
+    // A stream cut between its key frames gives no picture at all, and files
+    // that became text since are no media: the export fails naming the clip
+    // rather than writing black (or nothing) in its place.
     const std::filesystem::path cut = folder / "cut.ts";
     ForeignMedia cutMedia = vexel::testing::tenSecondKeyFrameStream();
     cutMedia.video->frameCount = 50;
@@ -289,15 +290,20 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
     vexel::testing::writeForeignMedia(cut, cutMedia);
     const std::filesystem::path notes =
         vexel::testing::writeSample(folder.path(), vexel::testing::BrokenSample::textAsMp4);
-    for (const std::filesystem::path& file : {cut, notes}) {
+    const std::filesystem::path logo = folder / "logo.png";
+    std::filesystem::copy_file(notes, logo);
+    for (const auto& [file, type] :
+         {std::pair{cut, TrackType::video}, std::pair{notes, TrackType::video},
+          std::pair{logo, TrackType::image}}) {
         SCOPED_TRACE(file.filename());
-        const Clip unreadable = vexel::testing::clipOf(TrackType::video, 1, 1, file);
+        const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
         try {
-            exporter.exportProject(
-                vexel::testing::projectOf({vexel::testing::trackOf(
-                    TrackType::video,
-                    {vexel::testing::clipOf(TrackType::video, 0, 1, camera), unreadable})}),
-                ExportFormat::mp4, {}, {});
+            exporter.exportProject(vexel::testing::projectOf(
+                                       {vexel::testing::trackOf(
+                                            TrackType::video, {vexel::testing::clipOf(
+                                                                  TrackType::video, 0, 2, camera)}),
+                                        vexel::testing::trackOf(type, {unreadable})}),
+                                   ExportFormat::mp4, {}, {});
             FAIL() << "expected mediaUnavailable";
         } catch (const ExportError& error) {
             EXPECT_EQ(error,
