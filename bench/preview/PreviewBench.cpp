@@ -22,6 +22,7 @@
 #include "presentation/views/kit/IconRegistry.h"
 #include "presentation/views/preview/PreviewPlayerView.h"
 #include "presentation/views/preview/VideoSurface.h"
+#include "support/RealPreview.h"
 #include "support/RunEventsUntil.h"
 #include "support/RunTimes.h"
 #include "support/WidgetBenchmarks.h"
@@ -73,19 +74,7 @@ Project gradedDissolve() {
 }
 
 // The preview pane as the window has it, on a real clock without sound.
-struct Pane {
-    std::shared_ptr<Logger> logger = std::make_shared<NullLogger>();
-    std::shared_ptr<playback::SteadyMonotonicClock> clock =
-        std::make_shared<playback::SteadyMonotonicClock>();
-    std::shared_ptr<const PreviewItemBuilder> items =
-        std::make_shared<PreviewItemBuilder>(std::make_shared<CompositionBuilder>(logger));
-    PreviewViewModel preview{3600,
-                             [items = items](const Project& project, std::stop_token stop) {
-                                 return items->build(project, stop);
-                             },
-                             timerDisplayLinks(60), logger,
-                             std::make_unique<playback::Player>(
-                                 clock, std::make_unique<playback::SilentAudioSink>(clock))};
+struct Pane : bench::RealPreview {
     test::ConversationHarness editing{Project({}, 3600)};
     TutorialState tutorial;
     IconRegistry icons{logger};

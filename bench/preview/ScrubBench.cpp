@@ -32,6 +32,7 @@
 #include "presentation/views/timeline/TimelineContentView.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "presentation/views/timeline/TrackLanesView.h"
+#include "support/RealPreview.h"
 #include "support/ResidentMemory.h"
 #include "support/RunEventsUntil.h"
 #include "support/WidgetBenchmarks.h"
@@ -92,20 +93,8 @@ std::int64_t frameIndex(const MediaTime& time) {
 // The timeline panel and the preview pane as the window has them, over one
 // real player on a real clock without sound, and the window's rebuild of the
 // preview after a change of the project. Starts with a new, empty document.
-struct Screen {
+struct Screen : bench::RealPreview {
     Project project = scrubProject(scrubMovie());
-    std::shared_ptr<Logger> logger = std::make_shared<NullLogger>();
-    std::shared_ptr<playback::SteadyMonotonicClock> clock =
-        std::make_shared<playback::SteadyMonotonicClock>();
-    std::shared_ptr<const PreviewItemBuilder> items =
-        std::make_shared<PreviewItemBuilder>(std::make_shared<CompositionBuilder>(logger));
-    PreviewViewModel preview{3600,
-                             [items = items](const Project& project, std::stop_token stop) {
-                                 return items->build(project, stop);
-                             },
-                             timerDisplayLinks(60), logger,
-                             std::make_unique<playback::Player>(
-                                 clock, std::make_unique<playback::SilentAudioSink>(clock))};
     test::ConversationHarness editing{Project::makeNew()};
     PreviewRebuilder rebuilder{editing.timeline, preview, logger};
     TutorialState tutorial;

@@ -79,6 +79,19 @@ QCoro::Task<void> flushDocument(QPointer<MainViewModel> document) {
     }
 }
 
+QCoro::Task<void> stopExporting(QPointer<InstructionViewModel> instructions) {
+    if (!instructions) {
+        co_return;
+    }
+    // The export's task ends once its worker has stopped and removed the
+    // unfinished file; the handle is gone from the view model at once.
+    const std::optional<TaskHandle> exporting = instructions->currentTask();
+    instructions->cancel();
+    if (exporting) {
+        co_await exporting->finished();
+    }
+}
+
 } // namespace
 
 AppController::AppController(AppEnvironment environment,
@@ -154,15 +167,14 @@ void AppController::becomeTheEditor(std::unique_ptr<instance::PrimaryInstance> i
         guardCheck_->setInterval(guardCheckInterval);
         connect(guardCheck_.get(), &QTimer::timeout, this, [this] { confirmAlone(); });
         guardCheck_->start();
+        // A start taken now would be answered by an editor that is about to
+        // end; one that comes now waits for the lock instead.
+        connect(quit_.get(), &QuitController::quitAllowed, this,
+                [this] { instance_->stopAccepting(); });
     }
-    instance::InstanceServer* server = instance_ ? instance_->server() : nullptr;
-    if (server == nullptr) {
-        return;
+    if (instance::InstanceServer* server = instance_ ? instance_->server() : nullptr) {
+        connect(server, &instance::InstanceServer::requested, this, &AppController::takeHandOver);
     }
-    connect(server, &instance::InstanceServer::requested, this, &AppController::takeHandOver);
-    // A start taken now would be answered by an editor that is about to end.
-    connect(quit_.get(), &QuitController::quitAllowed, server,
-            &instance::InstanceServer::stopAccepting);
 }
 
 bool AppController::confirmAlone() {
@@ -287,6 +299,10 @@ QCoro::Task<void> AppController::startEditor(QPointer<AppController> self) {
         self->environment_.releaseFreeHeap, self->environment_.logger, self->environment_.sleep);
     self->heapTrimmer_->watch(*self->graph_);
     self->connectQuitHooks();
+    // Built, the editor answers later starts from its event loop at once.
+    if (self->instance_) {
+        self->instance_->markAnswering();
+    }
 
     bool autoSaveWaits = false;
     try {
@@ -321,6 +337,11 @@ void AppController::connectQuitHooks() {
     hooks.isDirty = [document] { return document && document->isDirty(); };
     hooks.save = [document] { return saveDocument(document); };
     hooks.flushAutoSave = [document] { return flushDocument(document); };
+    QPointer<InstructionViewModel> instructions(&graph_->instructionViewModel());
+    hooks.isExporting = [instructions] {
+        return instructions && instructions->exportCoordinator().exportProgress().has_value();
+    };
+    hooks.stopExport = [instructions] { return stopExporting(instructions); };
     hooks.cleanUpAutoSave = [self = QPointer(this), service = autoSaveService_] {
         if (self && (self->recoveryPending_ || self->unguarded_)) {
             return;

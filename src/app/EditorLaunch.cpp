@@ -21,16 +21,22 @@ namespace vexel {
 namespace {
 
 // How long a running editor may take to take a folder: it answers from its
-// event loop, which nothing holds up for long.
-constexpr std::chrono::seconds answerPatience{20};
+// event loop, which nothing holds up for long once it is built. One that is
+// starting or ending is given the time that takes.
+constexpr std::chrono::milliseconds answerPatience{1500};
+constexpr std::chrono::seconds busyPatience{20};
 
-void tellNotAnswering() {
+void tellNotAnswering(const std::optional<std::filesystem::path>& folder) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vexel"),
                     QStringLiteral("Vexel is already running, but it does not respond."),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(
-        QStringLiteral("Wait until it responds and start it again, or end it first."));
+        folder ? QStringLiteral("The folder \u201c%1\u201d was not opened. Wait until Vexel "
+                                "responds and open %2 with Open, or end Vexel and start it again.")
+                     .arg(QFile::decodeName(folder->filename().c_str()),
+                          QFile::decodeName(folder->c_str()))
+               : QStringLiteral("Wait until it responds and start it again, or end it first."));
     box.exec();
 }
 
@@ -90,6 +96,7 @@ EditorLaunch launchEditor(std::shared_ptr<Logger> logger,
     try {
         instance::ClaimOptions options;
         options.patience = answerPatience;
+        options.busyPatience = busyPatience;
         options.awaitingAnswer = [logger] {
             logger->logPublic(LogLevel::debug, "[App] Waiting for the running editor to answer");
         };
@@ -110,7 +117,7 @@ EditorLaunch launchEditor(std::shared_ptr<Logger> logger,
             tellCannotHandOver(folder);
         } else {
             logger->logPublic(LogLevel::error, "[App] The running editor does not answer");
-            tellNotAnswering();
+            tellNotAnswering(folder);
         }
         return {nullptr, 1};
     } catch (const std::exception& error) {

@@ -11,6 +11,7 @@ namespace vexel {
 namespace {
 
 enum QuitAnswer { save = 0, dontSave = 1 };
+enum ExportAnswer { stopAndQuit = 0 };
 
 AlertRequest quitQuestion() {
     return AlertRequest{QStringLiteral("Vexel"),
@@ -19,6 +20,14 @@ AlertRequest quitQuestion() {
                         {{QStringLiteral("Save"), AlertButtonRole::defaultAction},
                          {QStringLiteral("Don't Save"), AlertButtonRole::destructive},
                          {QStringLiteral("Cancel"), AlertButtonRole::cancel}}};
+}
+
+AlertRequest exportQuestion() {
+    return AlertRequest{QStringLiteral("Vexel"),
+                        QStringLiteral("An export is running. Stop it and quit?"),
+                        QStringLiteral("The video being exported will not be saved."),
+                        {{QStringLiteral("Stop and Quit"), AlertButtonRole::destructive},
+                         {QStringLiteral("Keep Exporting"), AlertButtonRole::cancel}}};
 }
 
 } // namespace
@@ -36,6 +45,10 @@ void QuitController::setHooks(Hooks hooks) {
 
 bool QuitController::documentIsDirty() const {
     return hooks_.isDirty && hooks_.isDirty();
+}
+
+bool QuitController::exportIsRunning() const {
+    return hooks_.isExporting && hooks_.isExporting();
 }
 
 void QuitController::cleanUpAutoSave() const {
@@ -64,7 +77,7 @@ void QuitController::requestQuit() {
     if (allowed_ || isDeciding()) {
         return;
     }
-    if (!documentIsDirty()) {
+    if (!exportIsRunning() && !documentIsDirty()) {
         cleanUpAutoSave();
         allowAndQuit();
         return;
@@ -74,16 +87,53 @@ void QuitController::requestQuit() {
         logger_);
 }
 
+QCoro::Task<void> QuitController::flush(QPointer<QuitController> self) {
+    if (const std::function<QCoro::Task<void>()> flushAutoSave = self->hooks_.flushAutoSave) {
+        QCoro::Task<void> flushing = flushAutoSave();
+        co_await flushing;
+    }
+}
+
+QCoro::Task<void> QuitController::stopExport(QPointer<QuitController> self) {
+    if (const std::function<QCoro::Task<void>()> stop = self->hooks_.stopExport) {
+        QCoro::Task<void> stopping = stop();
+        co_await stopping;
+    }
+}
+
 QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::stop_token) {
     if (!self) {
         co_return;
     }
+    if (self->exportIsRunning()) {
+        // The work is on disk whatever happens while the user decides.
+        if (self->documentIsDirty()) {
+            QCoro::Task<void> flushing = flush(self);
+            co_await flushing;
+            if (!self) {
+                co_return;
+            }
+        }
+        QCoro::Task<int> asking = self->dialogs_.alert(exportQuestion());
+        const int answer = co_await asking;
+        if (!self || self->allowed_ || answer != ExportAnswer::stopAndQuit) {
+            co_return;
+        }
+        QCoro::Task<void> stopping = stopExport(self);
+        co_await stopping;
+        if (!self) {
+            co_return;
+        }
+        if (!self->documentIsDirty()) {
+            self->cleanUpAutoSave();
+            self->allowAndQuit();
+            co_return;
+        }
+    }
     // The auto-save holds the current state before the question opens, so
     // that whatever happens to the process meanwhile, the work is on disk.
-    if (const std::function<QCoro::Task<void>()> flush = self->hooks_.flushAutoSave) {
-        QCoro::Task<void> flushing = flush();
-        co_await flushing;
-    }
+    QCoro::Task<void> flushing = flush(self);
+    co_await flushing;
     if (!self) {
         co_return;
     }
@@ -132,10 +182,16 @@ bool QuitController::commitData(bool interactionAllowed) {
 }
 
 QCoro::Task<void> QuitController::flushAndQuit(QPointer<QuitController> self) {
-    if (const std::function<QCoro::Task<void>()> flush = self->hooks_.flushAutoSave) {
-        QCoro::Task<void> flushing = flush();
-        co_await flushing;
+    // Ended with the session, an export would leave its unfinished file.
+    if (self->exportIsRunning()) {
+        QCoro::Task<void> stopping = stopExport(self);
+        co_await stopping;
+        if (!self) {
+            co_return;
+        }
     }
+    QCoro::Task<void> flushing = flush(self);
+    co_await flushing;
     if (self) {
         self->allowAndQuit();
     }

@@ -14,12 +14,13 @@
 namespace vexel {
 
 // Decides whether the application may end, so that quitting never loses
-// unsaved work. Every way of quitting (the window's close button, Ctrl+Q, the
-// session ending) comes here: the request is held back, the pending auto-save
-// is written, the user is asked "Save changes before quitting?", and only a
-// decision to quit marks the quit as allowed and ends the application. Until
-// the editor exists there is nothing to lose and quitting is immediate.
-// GUI thread only.
+// unsaved work or a running export without a word. Every way of quitting (the
+// window's close button, Ctrl+Q, the session ending) comes here: the request
+// is held back, the pending auto-save is written, the user is asked first
+// whether to stop a running export and then "Save changes before quitting?",
+// and only a decision to quit marks the quit as allowed and ends the
+// application. Until the editor exists there is nothing to lose and quitting
+// is immediate. GUI thread only.
 class QuitController : public QObject {
     Q_OBJECT
 
@@ -34,6 +35,11 @@ public:
         std::function<QCoro::Task<void>()> flushAutoSave;
         // Removes the auto-save; never throws.
         std::function<void()> cleanUpAutoSave;
+        // Whether an export is being rendered; none counts as none.
+        std::function<bool()> isExporting;
+        // Stops the running export; completes once it has ended, its
+        // unfinished file removed.
+        std::function<QCoro::Task<void>()> stopExport;
     };
 
     // `terminate` ends the application once quitting is allowed.
@@ -50,17 +56,20 @@ public:
     // The decision started last.
     const std::optional<TaskHandle>& decision() const { return decision_; }
 
-    // A clean document quits at once, its auto-save removed. A dirty one is
+    // While an export runs, the user is asked first whether to stop it: Keep
+    // Exporting goes on, Stop and Quit stops it and goes on quitting. Then a
+    // clean document quits at once, its auto-save removed. A dirty one is
     // flushed and the user asked: Save quits once the document is saved (it
     // stays open, with its auto-save, when it has no folder yet or the save
     // failed), Don't Save quits without the auto-save, Cancel goes on. A
-    // request while the question is open asks nothing.
+    // request while a question is open asks nothing.
     void requestQuit();
 
     // The session is ending. With interaction allowed it is held back (true:
-    // cancel the shutdown) and the user is asked as for any quit; without, the
-    // pending auto-save is written before this returns and kept for recovery
-    // at the next start, and the application ends (false).
+    // cancel the shutdown) and the user is asked as for any quit; without, a
+    // running export is stopped and the pending auto-save written before this
+    // returns, kept for recovery at the next start, and the application ends
+    // (false).
     bool commitData(bool interactionAllowed);
 
 signals:
@@ -70,7 +79,10 @@ signals:
 private:
     static QCoro::Task<void> decide(QPointer<QuitController> self, std::stop_token stop);
     static QCoro::Task<void> flushAndQuit(QPointer<QuitController> self);
+    static QCoro::Task<void> flush(QPointer<QuitController> self);
+    static QCoro::Task<void> stopExport(QPointer<QuitController> self);
     bool documentIsDirty() const;
+    bool exportIsRunning() const;
     void cleanUpAutoSave() const;
     void allowAndQuit();
 

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,6 +102,17 @@ struct AppHarness {
         app->start();
         awaitTask(app->startup()->finished());
         settle();
+        return *app;
+    }
+
+    // Starts the application as a returning user meets it: its own message
+    // boxes and file panels, no tutorial over the window; the start-up run to
+    // the end and the window shown.
+    AppController& launchWithOwnDialogs() {
+        scriptDialogs = false;
+        environment().openUserDefaults()->setValue("hasCompletedOnboarding", true);
+        launch();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
         return *app;
     }
 

@@ -48,14 +48,7 @@ namespace {
 struct RealPanels {
     RealPanels() {
         std::filesystem::create_directories(root / "home");
-        harness.scriptDialogs = false;
-        // Not a first run: no tutorial over the window.
-        harness.environment().openUserDefaults()->setValue("hasCompletedOnboarding", true);
-        AppController& app = harness.make();
-        app.start();
-        awaitTask(app.startup()->finished());
-        settle();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        harness.launchWithOwnDialogs();
     }
 
     MainWindowCommands& commands() { return harness.app->window().commands(); }

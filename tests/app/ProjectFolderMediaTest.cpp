@@ -231,6 +231,24 @@ void exportWithKeys(AppHarness& app) {
     settle();
 }
 
+// A project of one video track: a clip of each file of `media` named, one
+// second each, one after the other.
+Project filmOf(const std::filesystem::path& media, const std::vector<std::string>& names) {
+    Project project = Project::makeNew();
+    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+    for (const std::string& name : names) {
+        Clip clip;
+        clip.id = Uuid::random();
+        clip.assetName = name;
+        clip.assetURL = media / name;
+        clip.trackType = TrackType::video;
+        clip.timeRange = {static_cast<double>(video.clips.size()), 1};
+        video.clips.push_back(clip);
+    }
+    project.tracks.insert(project.tracks.begin(), video);
+    return project;
+}
+
 // A clip's file deleted while its project is open: the preview that comes
 // upon it says so at once and once, plays the rest, and leaves the project as
 // it was; an export refuses to pass for the project without it, naming it and
@@ -246,20 +264,9 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
                                       {.container = "mp4",
                                        .video = vexel::testing::ForeignVideo{.frameCount = 25},
                                        .audio = vexel::testing::ForeignAudio{.seconds = 1}});
-    Project project = Project::makeNew();
-    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
-    for (const char* name : {"good.mp4", "doomed.mp4", "good.mp4", "gone.mp4"}) {
-        Clip clip;
-        clip.id = Uuid::random();
-        clip.assetName = name;
-        clip.assetURL = media / name;
-        clip.trackType = TrackType::video;
-        clip.timeRange = {static_cast<double>(video.clips.size()), 1};
-        video.clips.push_back(clip);
-    }
-    project.tracks.insert(project.tracks.begin(), video);
     const std::filesystem::path folder = app.root / "Doomed.vexel";
-    ProjectPersistenceService().save(project, folder);
+    ProjectPersistenceService().save(
+        filmOf(media, {"good.mp4", "doomed.mp4", "good.mp4", "gone.mp4"}), folder);
     std::filesystem::remove(folder / "assets" / "gone.mp4");
 
     app.launch(folder);
@@ -358,6 +365,118 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     ASSERT_EQ(errors.errorHistory().size(), 1u);
     EXPECT_EQ(errors.currentError()->message,
               "Cannot use the media of 2 clips: \u201Cdoomed.mp4\u201D, \u201Cgone.mp4\u201D");
+}
+
+// The blue of the picture on show at the middle of its right half (at
+// `across` of its width), which is pure blue in the test pictures and 0
+// where nothing plays; its grey level on the left half (at 1/4); -1 without
+// a picture.
+int blueOnShow(const PreviewViewModel& preview, double across = 0.75) {
+    const std::optional<media::VideoFrame>& frame = preview.player().currentVideoFrame();
+    if (!frame || frame->buffer.isNull()) {
+        return -1;
+    }
+    const media::PixelBuffer& picture = frame->buffer;
+    return picture.row(picture.height() / 2)[4 * static_cast<int>(across * picture.width())];
+}
+
+// A clip's file taken away while its project is open, then put back: the
+// preview, black over the clip once it has named it, shows the clip again at
+// the next seek, play or return of the window to the front, and names it no
+// more.
+TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWithoutAWord) {
+    AppHarness app;
+    const std::filesystem::path media = app.root / "media";
+    writeMovie(media / "good.mp4");
+    const vexel::testing::ForeignMedia camera{.container = "mp4",
+                                              .video =
+                                                  vexel::testing::ForeignVideo{.frameCount = 25},
+                                              .audio = vexel::testing::ForeignAudio{.seconds = 1}};
+    vexel::testing::writeForeignMedia(media / "camera.mp4", camera);
+    const std::filesystem::path folder = app.root / "Camera.vexel";
+    ProjectPersistenceService().save(filmOf(media, {"good.mp4", "camera.mp4", "good.mp4"}), folder);
+    app.launch(folder);
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    awaitPreview(app);
+    PreviewViewModel& preview = app.graph().previewViewModel();
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+    const Project opened = app.graph().timelineViewModel().project();
+    const std::filesystem::path file = *opened.videoClips()[1].assetURL;
+    TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
+    Pointer pointer(ruler);
+    // Clicks the ruler at `seconds` and waits for the frame there.
+    const auto showAt = [&](double seconds) {
+        pointer.click(QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
+                             ruler.height() / 2));
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
+            const auto& frame = preview.player().currentVideoFrame();
+            return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
+        })) << "no frame near "
+            << seconds << " s";
+        settle();
+    };
+    const auto rebuilt = [&](const std::optional<TaskHandle>& before) {
+        return vexel::testing::runEventsUntil(
+            [&] { return preview.loadingTask() != before && preview.loadingTask()->isFinished(); });
+    };
+    // Another window of the desktop, which the user goes to and comes back
+    // from.
+    QWidget elsewhere;
+
+    enum class Way { seek, play, focus };
+    for (const Way way : {Way::seek, Way::play, Way::focus}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        // Gone, and the ruler clicked over it: named once, and, rebuilt
+        // without it, the preview is black there.
+        const std::size_t named = errors.errorHistory().size() + 1;
+        std::filesystem::remove(file);
+        std::optional<TaskHandle> before = preview.loadingTask();
+        showAt(1.3);
+        ASSERT_TRUE(vexel::testing::runEventsUntil(
+            [&] { return errors.errorHistory().size() == named; }, std::chrono::seconds(2)))
+            << "nothing said the media went";
+        EXPECT_EQ(errors.currentError()->message, "The media of \u201Ccamera.mp4\u201D is missing");
+        ASSERT_TRUE(rebuilt(before)) << "the preview was not rebuilt without it";
+        showAt(1.4);
+        EXPECT_EQ(blueOnShow(preview), 0);
+
+        // Back, as the camera wrote it.
+        vexel::testing::writeForeignMedia(file, camera);
+        before = preview.loadingTask();
+        switch (way) {
+        case Way::seek:
+            showAt(1.5);
+            break;
+        case Way::play:
+            QTest::keyClick(&window, Qt::Key_Space);
+            break;
+        case Way::focus:
+            elsewhere.show();
+            QApplication::setActiveWindow(&elsewhere);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            break;
+        }
+        ASSERT_TRUE(rebuilt(before)) << "the preview was not rebuilt with it";
+        if (way == Way::play) {
+            EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return preview.isPlaying(); }))
+                << "it did not play on";
+            QTest::keyClick(&window, Qt::Key_Space);
+        }
+        showAt(1.6);
+        const double shown = preview.player().currentVideoFrame()->time.seconds();
+        EXPECT_GT(blueOnShow(preview), 200) << "black at " << shown << " s";
+        EXPECT_NEAR(blueOnShow(preview, 0.25),
+                    vexel::testing::foreignFrameLevel(static_cast<int>((shown - 1) * 25 + 1e-6)),
+                    3);
+        EXPECT_EQ(errors.errorHistory().size(), named) << "the clip was named again";
+    }
+    EXPECT_EQ(app.graph().timelineViewModel().project(), opened);
+    EXPECT_FALSE(app.graph().mainViewModel().isDirty());
 }
 
 } // namespace

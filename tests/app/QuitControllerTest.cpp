@@ -2,9 +2,16 @@
 
 #include "app/AppHarness.h"
 #include "app/HeldDialogService.h"
+#include "app/screenshots/ScreenGrab.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "presentation/support/Keyboard.h"
+#include "presentation/support/Screenshot.h"
+#include "presentation/views/shell/MainWindowCommands.h"
+#include "support/RunEventsUntil.h"
 
+#include <QFileDialog>
 #include <QKeySequence>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +22,8 @@
 
 using namespace vexel;
 using namespace vexel::test;
+using vexel::testing::runEventsUntil;
+using vexel::testing::ScopedEnvironment;
 
 namespace {
 
@@ -170,6 +179,123 @@ TEST(QuitControllerTest, AnEndingSessionKeepsTheWorkForRecoveryOrAsksWhenItMay) 
     harness.app->start();
     awaitTask(harness.app->startup()->finished());
     EXPECT_EQ(harness.graph().timelineViewModel().project(), later.ensuringDefaultAudioTracks());
+}
+
+TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) {
+    enum class Way { keys, closeButton, sessionEndsAsking, sessionEndsUnasked };
+    const struct {
+        const char* what;
+        Way way;
+        bool saved;
+        const char* answer;
+    } cases[] = {
+        {"Ctrl+Q, unsaved, keep exporting", Way::keys, false, "Keep Exporting"},
+        {"closed, saved, stopped", Way::closeButton, true, "Stop and Quit"},
+        {"Ctrl+Q, unsaved, stopped", Way::keys, false, "Stop and Quit"},
+        {"the session ending, saved, stopped", Way::sessionEndsAsking, true, "Stop and Quit"},
+        // Nobody may be asked: the unsaved work is kept for the next start.
+        {"the session ending unasked, unsaved", Way::sessionEndsUnasked, false, nullptr},
+    };
+    vexel::testing::TemporaryFolder media;
+    vexel::testing::TestMovie movie;
+    // Long enough to be still rendering while the user answers.
+    movie.frameCount = 450;
+    vexel::testing::writeTestMovie(media / "clip.mp4", movie);
+    for (const auto& [what, way, saved, answer] : cases) {
+        SCOPED_TRACE(what);
+        AppHarness harness;
+        const ScopedEnvironment home("HOME", (harness.root / "home").string());
+        std::filesystem::create_directories(harness.root / "home");
+        AppController& app = harness.launchWithOwnDialogs();
+        MainWindow& window = app.window();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        MainViewModel& document = harness.graph().mainViewModel();
+        awaitTask(harness.graph().timelineViewModel().addClip(media / "clip.mp4", TrackType::video,
+                                                              0.0, "clip.mp4"));
+        if (saved) {
+            awaitTask(document.saveTo(harness.root / "Film"));
+        }
+        settle();
+        ASSERT_EQ(document.isDirty(), !saved);
+
+        window.commands().action(WindowCommand::exportProject).trigger();
+        ExportCoordinator& coordinator = harness.graph().instructionViewModel().exportCoordinator();
+        ASSERT_TRUE(runEventsUntil([&] {
+            return coordinator.exportProgress() &&
+                   coordinator.exportProgress()->phase == ExportProgress::Phase::transferring;
+        }));
+        const auto lastWords = [&] {
+            return harness.graph().instructionViewModel().chatHistory().messages().back().content();
+        };
+        const auto expectStoppedAndQuit = [&] {
+            ASSERT_TRUE(runEventsUntil([&] { return harness.terminations == 1; }));
+            EXPECT_TRUE(app.quitController().isQuitAllowed());
+            EXPECT_FALSE(coordinator.exportProgress());
+            EXPECT_EQ(lastWords(), "Export cancelled.");
+            // The unfinished movie is gone with the export.
+            EXPECT_TRUE(!std::filesystem::exists(harness.exportFolder()) ||
+                        std::filesystem::is_empty(harness.exportFolder()));
+            EXPECT_EQ(harness.autoSave()->exists(), way == Way::sessionEndsUnasked);
+        };
+        switch (way) {
+        case Way::keys:
+            press(window, Qt::CTRL | Qt::Key_Q);
+            break;
+        case Way::closeButton:
+            EXPECT_FALSE(window.close());
+            break;
+        case Way::sessionEndsAsking:
+            EXPECT_TRUE(app.quitController().commitData(true)) << "the session was not held back";
+            break;
+        case Way::sessionEndsUnasked:
+            EXPECT_FALSE(app.quitController().commitData(false));
+            expectStoppedAndQuit();
+            EXPECT_EQ(harness.autoSave()->load(), harness.graph().timelineViewModel().project());
+            continue;
+        }
+        QMessageBox* question = waitForQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text().toStdString(), "An export is running. Stop it and quit?");
+        EXPECT_EQ(buttonTexts(*question).join(QLatin1Char('|')).toStdString(),
+                  "Keep Exporting|Stop and Quit");
+        ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the question";
+        const bool keep = std::string(answer) == "Keep Exporting";
+        if (keep) {
+            saveScreenshot(*question, "quit-export-question.png");
+            // Return keeps exporting: the usual answer is the safe one.
+            QTest::keyClick(question, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(buttonNamed(*question, QString::fromLatin1(answer)), Qt::LeftButton);
+        }
+        settle();
+
+        if (keep) {
+            // The export goes on to its end and the editor stays.
+            QFileDialog* panel =
+                waitForFilePanel(QStringLiteral("Save Exported Video"), std::chrono::seconds(60));
+            ASSERT_NE(panel, nullptr) << "the export did not finish";
+            QTest::keyClick(panel, Qt::Key_Escape);
+            ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportSaveRequest(); }));
+            EXPECT_EQ(lastWords().rfind("Exported video to ", 0), 0u) << lastWords();
+            EXPECT_FALSE(std::filesystem::is_empty(harness.exportFolder()));
+            EXPECT_FALSE(app.quitController().isQuitAllowed());
+            EXPECT_EQ(harness.terminations, 0);
+            EXPECT_TRUE(window.isVisible());
+            continue;
+        }
+        if (!saved) {
+            // Then the usual question about the unsaved work.
+            QMessageBox* unsaved = nullptr;
+            ASSERT_TRUE(runEventsUntil([&] {
+                unsaved = waitForQuestion();
+                return unsaved != nullptr &&
+                       unsaved->text() == QStringLiteral("Save changes before quitting?");
+            }));
+            QTest::mouseClick(buttonNamed(*unsaved, QStringLiteral("Don't Save")), Qt::LeftButton);
+        }
+        expectStoppedAndQuit();
+    }
 }
 
 // Until the recovery question is answered, the auto-save is the only copy of

@@ -3,7 +3,9 @@
 // runs beside it, where its start-up would tidy away the running editor's
 // imported media or offer its live work as lost. A killed editor's lock
 // blocks no start, and a start whose editor is killed while it hands over
-// becomes the editor itself and recovers the killed one's work.
+// becomes the editor itself and recovers the killed one's work. Whatever else
+// holds the editor's name keeps no editor from starting.
+#include "app/EditorLaunch.h"
 #include "app/screenshots/ScreenGrab.h"
 #include "data/persistence/ProjectPersistenceService.h"
 #include "domain/entities/EditCommand.h"
@@ -16,22 +18,27 @@
 #include "journeys/SteadyEdits.h"
 #include "presentation/support/EventLoop.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/NameSquatter.h"
 #include "support/media/MovieMaker.h"
+#include "support/media/TemporaryFolder.h"
 
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -255,6 +262,28 @@ void openingSession(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
     announce(editorRunning);
     ASSERT_NO_FATAL_FAILURE(expectOpened(*app, std::filesystem::path(arguments[0])));
+}
+
+void unansweredStart(const std::vector<std::string>& arguments) {
+    ASSERT_EQ(arguments.size(), 1u) << "the folder to hand over";
+    QString told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&told] {
+        QMessageBox* message = shownQuestion();
+        if (message != nullptr && told.isEmpty()) {
+            told = message->text() + QLatin1Char(' ') + message->informativeText();
+            message->button(QMessageBox::Ok)->click();
+        }
+    });
+    watch.start(std::chrono::milliseconds(10));
+    const auto before = std::chrono::steady_clock::now();
+    const EditorLaunch launch =
+        launchEditor(std::make_shared<StreamLogger>(stderr), std::filesystem::path(arguments[0]));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - before);
+    EXPECT_FALSE(launch.editor) << "a second editor started";
+    EXPECT_EQ(launch.exitCode, 1);
+    announce(toldLine + std::to_string(took.count()) + ": " + told.toStdString());
 }
 
 namespace {
@@ -554,29 +583,57 @@ TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
     }
 }
 
-TEST(HandOverJourney, AStartReachesAnEditorThatCannotListenAtItsSocketFileAtOnce) {
+// The name of the editor over `environment`'s data folder.
+std::string editorName(const QProcessEnvironment& environment) {
+    const vexel::testing::ScopedEnvironment data(
+        "XDG_DATA_HOME", environment.value(QStringLiteral("XDG_DATA_HOME")).toStdString());
+    return editorInstancePaths().name;
+}
+
+TEST(HandOverJourney, AnEditorStartsAndIsReachedAtOnceWhateverHoldsItsNameOrSocketFile) {
+    using Way = vexel::testing::NameSquatter::Way;
     const struct {
         const char* what;
         std::function<void(const JourneyHome&, QProcessEnvironment&)> spoil;
+        // Another program holding the editor's name, of another user or not.
+        std::optional<Way> squat;
+        bool otherUser = false;
     } cases[] = {
         {"the socket file a folder",
          [](const JourneyHome& home, QProcessEnvironment&) {
              std::filesystem::create_directories(instanceFolder(home) / "editor.socket");
-         }},
+         },
+         {}},
         {"the socket's path too long, no runtime folder",
          [](const JourneyHome& home, QProcessEnvironment& environment) {
              environment.insert(QStringLiteral("XDG_DATA_HOME"),
                                 argument(home / std::string(110, 'd')));
              environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-         }},
+         },
+         {}},
+        {"the name bound by another user", {}, Way::bindOnly, true},
+        {"the name another user's with its queue full", {}, Way::fullQueue, true},
+        {"the name this user's, never answering", {}, Way::listenSilently, false},
     };
-    for (const auto& [what, spoil] : cases) {
+    for (const auto& [what, spoil, squat, otherUser] : cases) {
         SCOPED_TRACE(what);
         const JourneyHome home;
         const std::filesystem::path folder = home / "projects" / "Handed Film";
         saveProjectFolder(folder, "Music");
         QProcessEnvironment environment = home.environment();
-        spoil(home, environment);
+        if (spoil) {
+            spoil(home, environment);
+        }
+        std::optional<vexel::testing::NameSquatter> squatter;
+        if (squat) {
+            squatter.emplace(editorName(environment), *squat,
+                             otherUser ? std::optional(vexel::testing::nobodyUser) : std::nullopt);
+            if (squatter->mayNotBeOtherUser()) {
+                std::printf("%s: skipped, this process may not start one of another user\n", what);
+                continue;
+            }
+            ASSERT_TRUE(squatter->ready());
+        }
 
         ChildSession running(openingSessionStep, {argument(folder)}, environment);
         ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning), 120s));
@@ -587,7 +644,7 @@ TEST(HandOverJourney, AStartReachesAnEditorThatCannotListenAtItsSocketFileAtOnce
         start.setProcessChannelMode(QProcess::ForwardedChannels);
         const auto before = std::chrono::steady_clock::now();
         start.start();
-        // Far below the 20 s a start gives an editor that does not answer.
+        // Far below the 20 s a start gives an editor that is starting.
         const bool ended = start.waitForFinished(10'000);
         const auto took = std::chrono::steady_clock::now() - before;
         if (!ended) {
@@ -599,6 +656,30 @@ TEST(HandOverJourney, AStartReachesAnEditorThatCannotListenAtItsSocketFileAtOnce
         EXPECT_LT(took, 10s);
         EXPECT_TRUE(running.succeeds(60s)) << "the running editor did not open the folder";
     }
+}
+
+TEST(HandOverJourney, AStartTellsWithinTwoSecondsWhichFolderAnEditorThatDoesNotAnswerWasNotGiven) {
+    const JourneyHome home;
+    const std::filesystem::path folder = home / "projects" / "Handed Film";
+    saveProjectFolder(folder, "Music");
+    ChildSession running(holdingSessionStep, {}, home.environment());
+    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning), 120s));
+    running.freeze();
+
+    ChildSession start(unansweredStartStep, {argument(folder)}, home.environment());
+    const std::optional<QString> told =
+        start.waitForLineStartingWith(QString::fromLatin1(toldLine), 60s);
+    ASSERT_TRUE(told) << "the start said nothing";
+    const qsizetype colon = told->indexOf(QLatin1Char(':'));
+    EXPECT_LT(told->left(colon).toInt(), 2000) << told->toStdString();
+    const QString message = told->mid(colon + 2);
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Vexel is already running, but it does not respond. The folder "
+                       "\u201cHanded Film\u201d was not opened.")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(argument(folder))) << message.toStdString();
+    EXPECT_TRUE(start.succeeds(60s));
+    running.kill();
 }
 
 } // namespace

@@ -124,4 +124,12 @@ void keepingSession(const std::vector<std::string>& arguments);
 inline constexpr const char* openingSessionStep = "opening-session";
 void openingSession(const std::vector<std::string>& arguments);
 
+// A start with the project folder given as first argument while an editor
+// that does not answer holds the lock: announces the message it shows, after
+// `toldLine` and how long the start took to show it in milliseconds, and
+// closes it.
+inline constexpr const char* unansweredStartStep = "unanswered-start";
+inline constexpr const char* toldLine = "journey: told after ";
+void unansweredStart(const std::vector<std::string>& arguments);
+
 } // namespace vexel::journeys

@@ -95,7 +95,7 @@ struct Output {
     AVStream* stream = nullptr;
 };
 
-void drain(AVFormatContext* format, Output& output, AVFrame* frame) {
+void drain(AVFormatContext* format, Output& output, AVFrame* frame, bool withoutKeyFrames = false) {
     check(avcodec_send_frame(output.codec.get(), frame), "send frame");
     Packet packet(av_packet_alloc());
     for (;;) {
@@ -104,6 +104,10 @@ void drain(AVFormatContext* format, Output& output, AVFrame* frame) {
             return;
         }
         check(result, "receive packet");
+        if (withoutKeyFrames && (packet->flags & AV_PKT_FLAG_KEY)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
         av_packet_rescale_ts(packet.get(), output.codec->time_base, output.stream->time_base);
         packet->stream_index = output.stream->index;
         check(av_interleaved_write_frame(format, packet.get()), "write packet");
@@ -214,7 +218,7 @@ void writeVideo(AVFormatContext* format, Output& output, const ForeignVideo& vid
             frame->interlaced_frame = 1;
             frame->top_field_first = video.fields == FieldOrder::topFieldFirst ? 1 : 0;
         }
-        drain(format, output, frame.get());
+        drain(format, output, frame.get(), video.withoutKeyFrames);
     }
 }
 
@@ -319,7 +323,7 @@ void writeForeignMedia(const std::filesystem::path& path, const ForeignMedia& me
     check(started, "write header");
     if (video) {
         writeVideo(format.get(), *video, *media.video, media.startSeconds);
-        drain(format.get(), *video, nullptr);
+        drain(format.get(), *video, nullptr, media.video->withoutKeyFrames);
     }
     if (audio) {
         writeAudio(format.get(), *audio, *media.audio, media.startSeconds);

@@ -40,6 +40,9 @@ struct ForeignVideo {
     // The default paints the project's test frame: grey at frameLevel(index)
     // on the left half, blue on the right, a white mark at the top left.
     PaintFrame paint{};
+    // The key frames' packets are left out, as in a stream cut from a
+    // broadcast between two of them: nothing of it can be decoded.
+    bool withoutKeyFrames = false;
 };
 
 struct ForeignAudio {

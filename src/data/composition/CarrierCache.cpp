@@ -2,10 +2,13 @@
 
 #include "data/media/BlackVideoGenerator.h"
 #include "data/media/StagingFolder.h"
+#include "foundation/CancellationError.h"
 #include "platform/media/MediaTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -72,30 +75,69 @@ std::shared_ptr<const media::Asset> CarrierCache::carrier(media::Size size, doub
     const bool acceptable = duration > 0 && duration <= BlackVideoGenerator::maxDuration &&
                             inRange(size.width) && inRange(size.height) && fps >= 1 &&
                             fps <= BlackVideoGenerator::maxFramesPerSecond;
-    const int width = acceptable ? static_cast<int>(size.width) : 0;
-    const int height = acceptable ? static_cast<int>(size.height) : 0;
-    if (acceptable) {
-        std::lock_guard lock(mutex_);
+    if (!acceptable) {
+        return write(size, duration, fps);
+    }
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    const double length = generatedLength(duration);
+    {
+        std::unique_lock lock(mutex_);
         if (!scanned_) {
             scanStagingFolder();
             scanned_ = true;
         }
+        if (!written_.wait(lock, stop, [&] { return !isWriting(width, height, fps, duration); })) {
+            throw CancellationError();
+        }
         if (auto kept = findKept(width, height, fps, duration)) {
             return kept;
         }
+        // A build given up before it began one writes none.
+        throwIfCancelled(stop);
+        writing_.push_back(Writing{width, height, fps, length});
     }
 
-    const double length = generatedLength(duration);
-    std::filesystem::path written = BlackVideoGenerator::generate(size, length, fps, stop);
-    std::filesystem::path kept = written.parent_path() / carrierName(width, height, fps, length);
+    std::shared_ptr<const media::Asset> asset;
+    std::exception_ptr failure;
+    try {
+        asset = write(size, length, fps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(writing_, [&](const Writing& w) {
+            return w.width == width && w.height == height && w.fps == fps && w.length == length;
+        });
+        if (asset) {
+            kept_.push_back(Kept{width, height, fps, asset});
+        }
+    }
+    written_.notify_all();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    throwIfCancelled(stop);
+    return asset;
+}
+
+std::shared_ptr<const media::Asset> CarrierCache::write(media::Size size, double length,
+                                                        int fps) const {
+    // Not stopped with the build that asked: a movie begun is finished.
+    std::filesystem::path written = BlackVideoGenerator::generate(size, length, fps);
+    std::filesystem::path kept =
+        written.parent_path() /
+        carrierName(static_cast<int>(size.width), static_cast<int>(size.height), fps, length);
     std::error_code renameError;
     std::filesystem::rename(written, kept, renameError);
-    auto asset =
-        std::make_shared<const media::Asset>(media::Asset::load(renameError ? written : kept));
+    return std::make_shared<const media::Asset>(media::Asset::load(renameError ? written : kept));
+}
 
-    std::lock_guard lock(mutex_);
-    kept_.push_back(Kept{width, height, fps, asset});
-    return asset;
+bool CarrierCache::isWriting(int width, int height, int fps, double duration) const {
+    return std::any_of(writing_.begin(), writing_.end(), [&](const Writing& w) {
+        return w.width == width && w.height == height && w.fps == fps && w.length >= duration;
+    });
 }
 
 std::shared_ptr<const media::Asset> CarrierCache::findKept(int width, int height, int fps,

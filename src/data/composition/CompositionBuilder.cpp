@@ -3,6 +3,7 @@
 #include "data/composition/CompositionBuilderError.h"
 #include "data/composition/ExportCompositionBuilder.h"
 #include "data/composition/PreviewCompositionBuilder.h"
+#include "data/media/BlackVideoGenerator.h"
 #include "foundation/CancellationError.h"
 #include "platform/media/MediaError.h"
 
@@ -22,6 +23,10 @@ using media::MediaType;
 
 constexpr media::Size carrierSize{1920, 1080};
 constexpr int carrierFramesPerSecond = 1;
+// The carrier is a movie this long laid down as often as the overlays need:
+// written once, whatever the length of the project, so that an edit that
+// makes a long project longer costs what it costs in a short one.
+constexpr double carrierPieceSeconds = 10;
 // Overlays that end this little after the video need no carrier.
 constexpr double carrierSlack = 0.01;
 
@@ -338,9 +343,16 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
 VideoTrackEntry CompositionBuilder::addBlankCarrier(media::MutableComposition& composition,
                                                     double duration, const MediaTime& insertAt,
                                                     std::stop_token stop) const {
-    auto carrier = carriers_->carrier(carrierSize, duration, carrierFramesPerSecond, stop);
+    // A length beyond the generator's limit goes to it as it is, for its own
+    // error.
+    const double asked = duration <= BlackVideoGenerator::maxDuration
+                             ? std::min(duration, carrierPieceSeconds)
+                             : duration;
+    auto carrier = carriers_->carrier(carrierSize, asked, carrierFramesPerSecond, stop);
     auto videoTrack = carrier->firstTrack(MediaType::video);
-    if (!videoTrack) {
+    // All of a kept movie serves, the time its last frame shows included.
+    const MediaTime piece = videoTrack ? videoTrack->timeRange.end() : MediaTime::zero();
+    if (!(piece > MediaTime::zero())) {
         throw CompositionBuilderError::cannotInsertTimeRange("black video carrier");
     }
     media::CompositionTrack* track = composition.addTrack(MediaType::video);
@@ -348,7 +360,10 @@ VideoTrackEntry CompositionBuilder::addBlankCarrier(media::MutableComposition& c
         throw CompositionBuilderError::cannotAddTrack();
     }
     const MediaTime length = MediaTime::fromSeconds(duration);
-    track->insertTimeRange({MediaTime::zero(), length}, carrier, videoTrack->trackID, insertAt);
+    for (MediaTime laid = MediaTime::zero(); laid < length; laid += piece) {
+        track->insertTimeRange({MediaTime::zero(), min(piece, length - laid)}, carrier,
+                               videoTrack->trackID, insertAt + laid);
+    }
     return VideoTrackEntry{
         .trackID = track->trackID(),
         .transform = media::Affine::identity(),

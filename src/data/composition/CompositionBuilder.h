@@ -25,7 +25,8 @@ namespace vexel {
 // track of its own at its timeline place (earlier by the cross-dissolves
 // before it on its track), at its speed, with the sound of video files on
 // tracks of their own, and a black carrier under text and image clips that
-// outlast the video or have none beneath them. Keeps nothing between builds
+// outlast the video or have none beneath them (one short movie, laid down as
+// often as their length needs). Keeps nothing between builds
 // but the shared probe and carrier caches; every build makes a new
 // composition. Builds block and may run on any thread; each stops with
 // CancellationError at its next step once `stop` is requested.

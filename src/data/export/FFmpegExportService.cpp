@@ -6,12 +6,15 @@
 #include "domain/entities/ExportError.h"
 #include "foundation/CancellationError.h"
 #include "foundation/PrivateFolder.h"
+#include "platform/imageio/ImageSource.h"
 #include "platform/media/CompositionReader.h"
 #include "platform/media/MovieWriter.h"
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -29,8 +32,12 @@ using media::MovieWriter;
 // pace with it, take two threads each (a frame thread holds frames of its
 // own): two of them, the sources of a dissolve, still decode 1080p several
 // times faster than x264 or x265 encode it.
+// A source that gives no picture fails the export rather than leaving black
+// in its place.
 CompositionReader::Options readerOptions() {
-    return {.threads = static_cast<int>(media::VideoWriterInput::queueLength), .decoderThreads = 2};
+    return {.threads = static_cast<int>(media::VideoWriterInput::queueLength),
+            .decoderThreads = 2,
+            .requirePictures = true};
 }
 using Phase = ExportProgress::Phase;
 
@@ -70,6 +77,75 @@ void requireReadableMedia(const Project& project, Logger& logger) {
     logger.error("[Export] Media of " + std::to_string(unreadable.size()) +
                  " clip(s) cannot be read");
     throw ExportError::mediaUnavailable(std::move(unreadable));
+}
+
+[[noreturn]] void failOnUndecodable(std::vector<UnavailableMedia> clips, Logger& logger) {
+    logger.error("[Export] No picture of " + std::to_string(clips.size()) +
+                 " clip(s) can be decoded");
+    throw ExportError::mediaUnavailable(std::move(clips));
+}
+
+// The video clips whose picture comes from `file`.
+std::vector<UnavailableMedia> clipsShowing(const Project& project,
+                                           const std::filesystem::path& file) {
+    std::vector<UnavailableMedia> clips;
+    for (const Track& track : project.tracks) {
+        if (track.type != TrackType::video) {
+            continue;
+        }
+        for (const Clip& clip : track.clips) {
+            if (clip.assetURL && *clip.assetURL == file) {
+                clips.push_back({clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});
+            }
+        }
+    }
+    return clips;
+}
+
+// Throws mediaUnavailable for the video clips that the composition left out
+// although their files are there, and the image clips whose files hold no
+// image that can be decoded: files no longer media, or without a picture,
+// would leave black (or nothing) in the clips' place.
+void requirePlacedPictures(const Project& project, const media::Composition& composition,
+                           Logger& logger) {
+    std::set<std::filesystem::path> placed;
+    for (const media::CompositionTrack* track :
+         composition.tracksWithMediaType(media::MediaType::video)) {
+        for (const media::CompositionTrackSegment& segment : track->segments()) {
+            if (!segment.isEmpty()) {
+                placed.insert(segment.asset->path);
+            }
+        }
+    }
+    std::map<std::filesystem::path, bool> images;
+    auto pictureFound = [&](const Track& track, const std::filesystem::path& file) {
+        if (track.type == TrackType::video) {
+            return placed.contains(file);
+        }
+        auto [found, added] = images.try_emplace(file, false);
+        if (added) {
+            found->second = imageio::ImageSource::open(file).has_value();
+        }
+        return found->second;
+    };
+    std::vector<UnavailableMedia> unplaced;
+    for (const Track& track : project.tracks) {
+        if (track.type != TrackType::video && track.type != TrackType::image) {
+            continue;
+        }
+        for (const Clip& clip : track.clips) {
+            // A clip shorter than the composition's time step shows nothing.
+            if (clip.assetURL && !clip.assetURL->empty() &&
+                media::MediaTime::fromSeconds(clip.timeRange.duration) > media::MediaTime::zero() &&
+                !pictureFound(track, *clip.assetURL)) {
+                unplaced.push_back(
+                    {clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});
+            }
+        }
+    }
+    if (!unplaced.empty()) {
+        failOnUndecodable(std::move(unplaced), logger);
+    }
 }
 
 // Runs the two transfers at once; the first error of either cancels reading,
@@ -166,6 +242,7 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
     requireReadableMedia(project, *logger_);
     const ExportComposition exported = compositionBuilder_.buildForExport(project, stopToken);
     throwIfCancelled(stopToken);
+    requirePlacedPictures(project, exported.composition, *logger_);
     const media::FileType fileType =
         format == ExportFormat::mov ? media::FileType::mov : media::FileType::mp4;
 
@@ -225,7 +302,8 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
     if (!writer.startWriting()) {
         reader.cancelReading();
         const auto error = writer.error();
-        throw ExportError::writerFailed(error ? error->message() : "Failed to start writing");
+        throw ExportError::writerFailed(error ? error->message() : "Failed to start writing",
+                                        error ? error->systemError() : std::error_code());
     }
     writer.startSession(media::MediaTime::zero());
     const double duration = composition.duration().seconds();
@@ -268,12 +346,27 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
         const int status = static_cast<int>(readerStatus);
         logger_->error("[Export] AVAssetReader failed: status=" + std::to_string(status));
         requireReadableMedia(project, *logger_);
+        // A clip whose picture could not be read is the reason to give.
+        if (const std::optional<media::MediaError> error = reader.error()) {
+            if (std::vector<UnavailableMedia> clips = clipsShowing(project, error->source());
+                !clips.empty()) {
+                failOnUndecodable(std::move(clips), *logger_);
+            }
+        }
         throw ExportError::readerFailed(status);
     }
 
     report(Phase::finalizing, 0);
     if (writer.finishWriting()) {
-        std::filesystem::rename(partialURL, outputURL);
+        std::error_code renamed;
+        std::filesystem::rename(partialURL, outputURL, renamed);
+        if (renamed) {
+            // The export folder went while the movie was written.
+            const std::string detail = "Cannot rename \"" + partialURL.string() + "\" to \"" +
+                                       outputURL.string() + "\": " + renamed.message();
+            logger_->error("[Export] AVAssetWriter failed: " + detail);
+            throw ExportError::writerFailed(detail, renamed);
+        }
         report(Phase::finalizing, 1);
         cleanup.disarm();
         return outputURL;
@@ -282,7 +375,8 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
     if (error) {
         logger_->error("[Export] AVAssetWriter failed: " + error->message());
     }
-    throw ExportError::writerFailed(error ? error->message() : "Unknown writer error");
+    throw ExportError::writerFailed(error ? error->message() : "Unknown writer error",
+                                    error ? error->systemError() : std::error_code());
 }
 
 } // namespace vexel

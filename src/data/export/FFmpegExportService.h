@@ -36,8 +36,10 @@ public:
     // within 0.7…1 as they interleave, (finalizing, 0) and (finalizing, 1),
     // from this thread and the two pump threads. Throws the builder's errors,
     // std::filesystem::filesystem_error for the folder and the file,
-    // ExportError (readerFailed, writerFailed; mediaUnavailable when a clip's
-    // media file cannot be read, before or while it is read), MediaError when
+    // ExportError (readerFailed; writerFailed, with the system's error where
+    // known; mediaUnavailable when a clip's media file cannot be read, before
+    // or while it is read, or no picture of a video clip can be decoded from
+    // it: never black in the clip's place), MediaError when
     // the reader or writer cannot be set up, and CancellationError once
     // `stopToken` is requested. No file is left behind by any of them, and
     // nothing is reported after a failure.

@@ -47,8 +47,10 @@ ExportError ExportError::readerFailed(int status) {
     return ExportError(Kind::readerFailed, {}, status);
 }
 
-ExportError ExportError::writerFailed(std::string detail) {
-    return ExportError(Kind::writerFailed, std::move(detail), 0);
+ExportError ExportError::writerFailed(std::string detail, std::error_code cause) {
+    ExportError error(Kind::writerFailed, std::move(detail), 0);
+    error.cause_ = cause;
+    return error;
 }
 
 ExportError ExportError::mediaUnavailable(std::vector<UnavailableMedia> clips) {

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vexel {
@@ -24,12 +25,15 @@ public:
     static ExportError exportFailed(std::string detail);
     // `status` is the reader's status as a number.
     static ExportError readerFailed(int status);
-    static ExportError writerFailed(std::string detail);
+    // `cause`: the system's error behind it, where the writer knows one.
+    static ExportError writerFailed(std::string detail, std::error_code cause = {});
     static ExportError mediaUnavailable(std::vector<UnavailableMedia> clips);
 
     Kind kind() const { return kind_; }
     // The text of exportFailed and writerFailed.
     const std::string& detail() const { return detail_; }
+    // The system's error behind writerFailed, where known; none otherwise.
+    const std::error_code& cause() const { return cause_; }
     // The reader's status of readerFailed; 0 otherwise.
     int status() const { return status_; }
     // The clips of mediaUnavailable, with why; empty otherwise.
@@ -40,7 +44,7 @@ public:
 
     friend bool operator==(const ExportError& a, const ExportError& b) {
         return a.kind_ == b.kind_ && a.detail_ == b.detail_ && a.status_ == b.status_ &&
-               a.unavailableMedia_ == b.unavailableMedia_;
+               a.unavailableMedia_ == b.unavailableMedia_ && a.cause_ == b.cause_;
     }
 
 private:
@@ -51,6 +55,7 @@ private:
     std::string detail_;
     int status_;
     std::vector<UnavailableMedia> unavailableMedia_;
+    std::error_code cause_;
     std::string description_;
 };
 

@@ -15,6 +15,8 @@ struct UnavailableMedia {
         unreadable,     // there, but the editor may not read it
         outsideFolder,  // reached through a link (or "..") out of the project folder:
                         // the clip keeps no media, so nothing reads or copies it
+        undecodable,    // there and readable, but no picture of the clip's can be
+                        // decoded from it (damaged, cut, or not what it was)
     };
 
     Uuid clipId;

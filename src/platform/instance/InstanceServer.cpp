@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,13 @@ bool fromThisUser(const QLocalSocket& connection) {
            peer.uid == ::geteuid();
 }
 
+// Whether the start at the other end has stopped waiting for the answer.
+bool hungUp(const QLocalSocket& connection) {
+    pollfd entry{int(connection.socketDescriptor()), POLLRDHUP, 0};
+    return entry.fd < 0 ||
+           (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
+}
+
 } // namespace
 
 InstanceServer::InstanceServer(FileDescriptor named, std::filesystem::path socket, Limits limits,
@@ -71,15 +79,7 @@ InstanceServer::InstanceServer(FileDescriptor named, std::filesystem::path socke
     , socket_(std::move(socket))
     , limits_(limits) {
     if (named.get() >= 0) {
-        named_ = new QLocalServer(this);
-        if (named_->listen(qintptr(named.get()))) {
-            // The server owns the descriptor now.
-            named.release();
-            connect(named_, &QLocalServer::newConnection, this,
-                    [this] { takeConnections(named_); });
-        } else {
-            delete std::exchange(named_, nullptr);
-        }
+        listenOnName(std::move(named));
     }
     listenAtFile();
     if (named_ == nullptr && file_ == nullptr) {
@@ -130,6 +130,21 @@ bool InstanceServer::keepSocketFile() {
     }
     listenAtFile();
     return file_ != nullptr;
+}
+
+bool InstanceServer::listenOnName(FileDescriptor named) {
+    if (!accepting_ || named_ != nullptr || named.get() < 0) {
+        return false;
+    }
+    named_ = new QLocalServer(this);
+    if (!named_->listen(qintptr(named.get()))) {
+        delete std::exchange(named_, nullptr);
+        return false;
+    }
+    // The server owns the descriptor now.
+    named.release();
+    connect(named_, &QLocalServer::newConnection, this, [this] { takeConnections(named_); });
+    return true;
 }
 
 void InstanceServer::stopAccepting() {
@@ -208,7 +223,9 @@ void InstanceServer::read(QLocalSocket& connection, HandOverReader& reader) {
         return;
     }
     pending_.remove(&connection);
-    if (state == HandOverReader::State::complete) {
+    // A start that gave up waiting has told its user that the folder was not
+    // opened: this instance, held up meanwhile, leaves it so.
+    if (state == HandOverReader::State::complete && !hungUp(connection)) {
         const QPointer guard(&connection);
         emit requested(reader.folder());
         // An instance that stopped accepting meanwhile has not taken it.

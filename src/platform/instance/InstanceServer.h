@@ -58,6 +58,10 @@ public:
     // Makes the socket file again when it is gone (its folder emptied), while
     // accepting; false when it cannot.
     bool keepSocketFile();
+    // Listens on `named` too, a socket already listening in the abstract
+    // namespace, while accepting and not listening on one yet; false when it
+    // does not (the socket is then closed).
+    bool listenOnName(FileDescriptor named);
 
     const std::filesystem::path& socket() const { return socket_; }
     // Empty when the socket file is listened on.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vexel::instance {
 
@@ -22,21 +23,29 @@ namespace {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
-// What the holder of the lock writes into its file when later starts cannot
-// reach it, so that they say so at once instead of waiting for an answer.
+// What the holder of the lock writes into its file for later starts to read.
+// Cannot listen: they say so at once instead of waiting for an answer.
+// Starting and ending: they wait for its answer, or for its lock, as long as a
+// start-up or an end may take. Nothing: it answers from its event loop.
 constexpr std::string_view cannotListenNote = "cannot listen\n";
+constexpr std::string_view startingNote = "starting\n";
+constexpr std::string_view endingNote = "ending\n";
+
+// How often a wait for an answer looks again at how long it may last: the
+// instance may say meanwhile that it is still starting.
+constexpr std::chrono::milliseconds deadlineCheck{100};
 
 // Waits until `fd` is ready for `events` or has failed; false once the
 // deadline has passed.
-bool waitFor(int fd, short events, Deadline deadline) {
+bool waitFor(int fd, short events, const std::function<Deadline()>& deadline) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+            deadline() - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, int(std::min<long long>(left.count(), 60'000)));
+        const int ready = ::poll(&entry, 1, int(std::min(left, deadlineCheck).count()));
         if (ready > 0) {
             return true;
         }
@@ -48,59 +57,84 @@ bool waitFor(int fd, short events, Deadline deadline) {
 
 enum class HandOver {
     taken,
-    // Nobody listens, or the one listening closed or did not answer in time.
-    notTaken,
+    // Nobody listens, or nobody can be reached: bound only, or its queue full.
+    unreachable,
     // The socket is another user's: it is not told the folder.
     foreign,
+    // A process of this user took the request (now or before) but closed or
+    // did not answer in time.
+    unanswered,
 };
 
-// One attempt to hand `request` to the instance listening at `address`.
-HandOver handOver(const std::optional<sockaddr_un>& address, const std::string& request,
-                  Deadline deadline, const std::function<void()>& awaitingAnswer) {
-    if (!address) {
-        return HandOver::notTaken;
-    }
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0 || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address),
-                                  addressLength(*address)) != 0) {
-        return HandOver::notTaken;
-    }
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        peer.uid != ::geteuid()) {
-        return HandOver::foreign;
-    }
-    for (std::size_t sent = 0; sent < request.size();) {
-        if (!waitFor(fd.get(), POLLOUT, deadline)) {
-            return HandOver::notTaken;
+// One start's request, handed to whoever listens where it looks.
+class HandOverAttempts {
+public:
+    HandOverAttempts(std::string request, std::function<Deadline()> deadline,
+                     std::function<void()> awaitingAnswer)
+        : request_(std::move(request))
+        , deadline_(std::move(deadline))
+        , awaitingAnswer_(std::move(awaitingAnswer)) {}
+
+    HandOver to(const std::optional<sockaddr_un>& address) {
+        if (!address) {
+            return HandOver::unreachable;
         }
-        // No SIGPIPE from an instance that died meanwhile.
-        const ssize_t written =
-            ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (written > 0) {
-            sent += std::size_t(written);
-        } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-            return HandOver::notTaken;
+        FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.get() < 0 || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address),
+                                      addressLength(*address)) != 0) {
+            return HandOver::unreachable;
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            peer.uid != ::geteuid()) {
+            return HandOver::foreign;
+        }
+        // Listening at the socket file and at the name alike, it has the
+        // request already: asked again, it would open the folder twice once it
+        // comes to.
+        if (std::find(asked_.begin(), asked_.end(), peer.pid) != asked_.end()) {
+            return HandOver::unanswered;
+        }
+        for (std::size_t sent = 0; sent < request_.size();) {
+            if (!waitFor(fd.get(), POLLOUT, deadline_)) {
+                return HandOver::unanswered;
+            }
+            // No SIGPIPE from an instance that died meanwhile.
+            const ssize_t written =
+                ::send(fd.get(), request_.data() + sent, request_.size() - sent, MSG_NOSIGNAL);
+            if (written > 0) {
+                sent += std::size_t(written);
+            } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+                return HandOver::unanswered;
+            }
+        }
+        asked_.push_back(peer.pid);
+        if (awaitingAnswer_) {
+            awaitingAnswer_();
+        }
+        for (;;) {
+            if (!waitFor(fd.get(), POLLIN, deadline_)) {
+                return HandOver::unanswered;
+            }
+            char answer = 0;
+            const ssize_t received = ::recv(fd.get(), &answer, 1, 0);
+            if (received == 1) {
+                return answer == handOverTaken ? HandOver::taken : HandOver::unanswered;
+            }
+            if (received == 0 || (errno != EAGAIN && errno != EINTR)) {
+                return HandOver::unanswered;
+            }
         }
     }
-    if (awaitingAnswer) {
-        awaitingAnswer();
-    }
-    for (;;) {
-        if (!waitFor(fd.get(), POLLIN, deadline)) {
-            return HandOver::notTaken;
-        }
-        char answer = 0;
-        const ssize_t received = ::recv(fd.get(), &answer, 1, 0);
-        if (received == 1) {
-            return answer == handOverTaken ? HandOver::taken : HandOver::notTaken;
-        }
-        if (received == 0 || (errno != EAGAIN && errno != EINTR)) {
-            return HandOver::notTaken;
-        }
-    }
-}
+
+private:
+    std::string request_;
+    std::function<Deadline()> deadline_;
+    std::function<void()> awaitingAnswer_;
+    // The processes that have the request.
+    std::vector<pid_t> asked_;
+};
 
 struct NameClaim {
     // Bound and listening when this process holds the name.
@@ -156,9 +190,6 @@ PrimaryInstance becomeInstance(FileDescriptor name, std::optional<InstanceLock> 
             listenFailure = error.what();
         }
     }
-    if (lock) {
-        lock->setNote(server ? std::string_view() : cannotListenNote);
-    }
     return PrimaryInstance(std::move(lock), holdsName, std::move(server), std::move(listenFailure),
                            std::move(guardFailure), paths);
 }
@@ -173,13 +204,50 @@ PrimaryInstance::PrimaryInstance(std::optional<InstanceLock> lock, bool holdsNam
     , server_(std::move(server))
     , listenFailure_(std::move(listenFailure))
     , guardFailure_(std::move(guardFailure))
-    , paths_(std::move(paths)) {}
+    , paths_(std::move(paths)) {
+    setNote(server_ ? startingNote : cannotListenNote);
+}
+
+void PrimaryInstance::setNote(std::string_view note) {
+    note_ = note;
+    if (lock_) {
+        lock_->setNote(note_);
+    }
+}
+
+void PrimaryInstance::markAnswering() {
+    if (server_ != nullptr && server_->isAccepting()) {
+        setNote({});
+    }
+}
+
+void PrimaryInstance::stopAccepting() {
+    // First, so that a start that finds the sockets closed waits for the lock.
+    setNote(endingNote);
+    if (server_ != nullptr) {
+        server_->stopAccepting();
+    }
+}
+
+void PrimaryInstance::takeBackName() {
+    if (holdsName_ || server_ == nullptr || !server_->isAccepting()) {
+        return;
+    }
+    NameClaim name = claimName(abstractSocketAddress(paths_.name));
+    holdsName_ = name.socket.get() >= 0 && server_->listenOnName(std::move(name.socket));
+}
 
 bool PrimaryInstance::confirmAlone() {
     if (!holdsName_ && !lock_) {
         return false;
     }
+    takeBackName();
     if (!lock_ || paths_.lockUnusable || lock_->isAt(paths_.lockFile)) {
+        // Emptied, it would have later starts wait for an answer that cannot
+        // come.
+        if (lock_ && !paths_.lockUnusable && InstanceLock::readNote(paths_.lockFile) != note_) {
+            lock_->setNote(note_);
+        }
         if (server_ != nullptr) {
             server_->keepSocketFile();
         }
@@ -195,7 +263,7 @@ bool PrimaryInstance::confirmAlone() {
             lock_.reset();
             return false;
         }
-        again->setNote(server_ ? std::string_view() : cannotListenNote);
+        again->setNote(note_);
         lock_ = std::move(again);
     } catch (...) {
         // Cannot be taken again now; the name still keeps starts out.
@@ -210,37 +278,41 @@ bool PrimaryInstance::confirmAlone() {
 std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
                                              const std::optional<std::filesystem::path>& folder,
                                              const ClaimOptions& options) {
-    const std::string request = encodeHandOver(folder);
-    const Deadline deadline = std::chrono::steady_clock::now() + options.patience;
+    const auto started = std::chrono::steady_clock::now();
+    // Read anew at every look: a running instance says whether it is still
+    // starting or already ending.
+    const auto deadline = [&paths, &options, started] {
+        const std::string note =
+            paths.lockUnusable ? std::string() : InstanceLock::readNote(paths.lockFile);
+        const bool busy = note == startingNote || note == endingNote;
+        return started + (busy ? options.busyPatience : options.patience);
+    };
+    HandOverAttempts attempts(encodeHandOver(folder), deadline, options.awaitingAnswer);
     const std::shared_ptr<Sleeper> sleeper =
         options.sleeper ? options.sleeper : std::make_shared<SteadySleeper>();
     const std::optional<sockaddr_un> nameAddress = abstractSocketAddress(paths.name);
     const std::optional<sockaddr_un> socketAddress = unixSocketAddress(paths.socket);
-    const auto giveUpOrPause = [&] {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw InstanceError(InstanceError::Kind::notAnswering, paths.socket,
-                                "the running instance does not answer");
-        }
-        sleeper->sleepFor(options.retryPause, {});
-    };
     bool nameForeign = false;
     for (;;) {
+        // The socket file first: only the holder of the lock makes it, where
+        // no other user can, so whoever listens there is the instance,
+        // whatever holds the name.
+        if (attempts.to(socketAddress) == HandOver::taken) {
+            return std::nullopt;
+        }
         NameClaim name;
         if (!nameForeign) {
             name = claimName(nameAddress);
         }
         if (name.inUse) {
-            const HandOver handed =
-                handOver(nameAddress, request, deadline, options.awaitingAnswer);
+            const HandOver handed = attempts.to(nameAddress);
             if (handed == HandOver::taken) {
                 return std::nullopt;
             }
-            if (handed == HandOver::notTaken) {
-                giveUpOrPause();
-                continue;
-            }
-            // Another user's socket took the name: only the lock is left.
-            nameForeign = true;
+            // Anyone can work the name out and hold it: another user's
+            // socket, or one of this user's that nobody answers at, is no
+            // instance unless it holds the lock.
+            nameForeign = handed == HandOver::foreign;
         }
 
         std::optional<InstanceLock> lock;
@@ -251,17 +323,17 @@ std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
             try {
                 lock = InstanceLock::tryTake(paths.lockFile);
                 if (!lock) {
-                    // Held by an instance this one cannot see by its name.
+                    // Held by an instance this one could not reach.
                     name.socket = FileDescriptor(-1);
-                    if (handOver(socketAddress, request, deadline, options.awaitingAnswer) ==
-                        HandOver::taken) {
-                        return std::nullopt;
-                    }
                     if (InstanceLock::readNote(paths.lockFile) == cannotListenNote) {
                         throw InstanceError(InstanceError::Kind::cannotListen, paths.socket,
                                             "the running instance cannot listen for later starts");
                     }
-                    giveUpOrPause();
+                    if (std::chrono::steady_clock::now() >= deadline()) {
+                        throw InstanceError(InstanceError::Kind::notAnswering, paths.socket,
+                                            "the running instance does not answer");
+                    }
+                    sleeper->sleepFor(options.retryPause, {});
                     continue;
                 }
             } catch (const std::filesystem::filesystem_error& error) {

@@ -43,16 +43,23 @@ bool isIsoMedia(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("mp4") != std::string_view::npos;
 }
 
-// Where the file's timeline begins (see Asset::timelineStart): the earliest
-// start of its sound and pictures, exactly as the stream has it (the
-// container's own start is rounded to microseconds). A start before zero is
-// a codec's delay (Opus in WebM), not a later beginning: the sound itself
-// begins at zero once the decoder skips it.
+// Where the file's timeline begins (see Asset::timelineStart): the first
+// picture's time, or in a file without pictures the earliest start of its
+// streams, exactly as the stream has it (the container's own start is rounded
+// to microseconds). A clip begins with its first picture, as it does in a
+// QuickTime file: sound that starts earlier (an encoder's priming, 21 ms of
+// AAC) would otherwise put every picture late by that much, a frame at
+// times. A start before zero is a codec's delay (Opus in WebM), not a later
+// beginning: the sound itself begins at zero once the decoder skips it.
 MediaTime timelineStartOf(const AVFormatContext& format) {
     if (isIsoMedia(format)) {
         return MediaTime::zero();
     }
-    std::optional<MediaTime> earliest;
+    std::optional<MediaTime> earliestOfAll;
+    std::optional<MediaTime> earliestPicture;
+    auto keepEarliest = [](std::optional<MediaTime>& earliest, const MediaTime& start) {
+        earliest = earliest ? min(*earliest, start) : start;
+    };
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
         const AVMediaType type = stream.codecpar->codec_type;
@@ -61,8 +68,13 @@ MediaTime timelineStartOf(const AVFormatContext& format) {
             continue;
         }
         const MediaTime start = timeIn(stream.start_time, stream.time_base);
-        earliest = earliest ? min(*earliest, start) : start;
+        keepEarliest(earliestOfAll, start);
+        // A song's cover art is no picture of the clip.
+        if (type == AVMEDIA_TYPE_VIDEO && (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
+            keepEarliest(earliestPicture, start);
+        }
     }
+    const std::optional<MediaTime> earliest = earliestPicture ? earliestPicture : earliestOfAll;
     return earliest && *earliest > MediaTime::zero() ? *earliest : MediaTime::zero();
 }
 

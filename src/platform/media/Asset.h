@@ -15,9 +15,11 @@ struct Asset {
     std::filesystem::path path;
     // The file's timestamp at which the asset's timeline begins: every time of
     // the asset and its tracks counts from it. Zero for QuickTime and MPEG-4
-    // files, whose edit lists place each track on the movie's timeline; the
-    // first timestamp for others, since a transport stream starts wherever
-    // the camera's clock stood and an MP3's first one is its encoder's delay.
+    // files, whose edit lists place each track on the movie's timeline; for
+    // others the first picture's timestamp (the first timestamp of a file
+    // without pictures), since a transport stream starts wherever the
+    // camera's clock stood and an MP3's first one is its encoder's delay.
+    // Sound that starts before the first picture then starts before zero.
     MediaTime timelineStart;
     // The end of the longest audio or video track; zero when unknown.
     MediaTime duration;

@@ -3,6 +3,7 @@
 #include "platform/media/detail/Deinterlacer.h"
 #include "platform/media/detail/FFmpeg.h"
 #include "platform/media/detail/Scaler.h"
+#include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/StatusMachine.h"
 #include "platform/media/detail/TrackInput.h"
 
@@ -52,13 +53,8 @@ struct AssetReader::Impl {
     // to it, and the decoder may drop it.
     std::int64_t seekTarget = AV_NOPTS_VALUE;
     std::int64_t latestBeforeTarget = AV_NOPTS_VALUE;
-    // Where reading was sought to for the range start (stream time base),
-    // until the first frame after it shows that it landed in time; and how
-    // often it went further back.
-    std::int64_t rangeStartTs = AV_NOPTS_VALUE;
-    std::int64_t seekPoint = AV_NOPTS_VALUE;
-    bool landingUnchecked = false;
-    int seekBacks = 0;
+    // Where the seek for the range start landed.
+    detail::SeekLanding landing;
     // The first video time after the range (stream time base, rounded up, so
     // that a packet shows within the range exactly when its time is less).
     std::int64_t rangeEndTs = AV_NOPTS_VALUE;
@@ -163,31 +159,27 @@ struct AssetReader::Impl {
             return;
         }
         const MediaTime& start = options.timeRange->start;
-        rangeStartTs = detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
-        seekTo(rangeStartTs);
+        const std::int64_t target = detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
+        landing.seek(*format, *stream, target);
         if (track.mediaType == MediaType::video) {
-            seekTarget = rangeStartTs;
+            seekTarget = target;
         }
-    }
-
-    void seekTo(std::int64_t point) {
-        seekPoint = point;
-        landingUnchecked = true;
-        detail::seekBefore(*format, *stream, point);
     }
 
     // Looks at the first frame decoded since a seek: when it starts after the
     // range does, reading goes back further and starts over, and true says so.
     bool soughtAgain(std::int64_t firstTimestamp) {
-        if (!landingUnchecked) {
+        if (!landing.firstFrameLate(firstTimestamp)) {
             return false;
         }
-        landingUnchecked = false;
-        if (firstTimestamp == AV_NOPTS_VALUE ||
-            !detail::landedLate(*stream, seekPoint, rangeStartTs, firstTimestamp)) {
-            return false;
-        }
-        seekTo(detail::earlierSeekPoint(*stream, seekPoint, ++seekBacks));
+        seekFurtherBack();
+        return true;
+    }
+
+    // Starts over from further back than the last seek: nothing decoded since
+    // is kept.
+    void seekFurtherBack() {
+        landing.seekFurtherBack(*format, *stream);
         avcodec_flush_buffers(decoder.get());
         decoderDrained = false;
         held.clear();
@@ -204,7 +196,6 @@ struct AssetReader::Impl {
         resampler.reset();
         audioAnchor.reset();
         samplesDelivered = 0;
-        return true;
     }
 
     // Lets the decoder drop the packet's frame when it is not a reference
@@ -318,12 +309,24 @@ struct AssetReader::Impl {
                 throw ReadingCancelled{};
             }
             if (read == AVERROR_EOF) {
+                if (landing.endedUndecided()) {
+                    seekFurtherBack();
+                    continue;
+                }
                 drain(context);
                 continue;
             }
             check(read, Kind::decodingFailed, context);
             if (packet->stream_index != stream->index) {
                 av_packet_unref(packet.get());
+                continue;
+            }
+            if (const auto verdict = landing.look(*packet);
+                verdict != detail::SeekLanding::Verdict::inTime) {
+                av_packet_unref(packet.get());
+                if (verdict == detail::SeekLanding::Verdict::late) {
+                    seekFurtherBack();
+                }
                 continue;
             }
             if (track.mediaType == MediaType::video) {

@@ -159,7 +159,7 @@ struct CompositionReader::Impl {
             for (int id : required) {
                 feeders.push_back(std::make_unique<detail::TrackFeeder>(
                     *composition.track(id), grid, *progress, kDecodedAhead, primeAhead,
-                    options.decoderThreads));
+                    options.decoderThreads, options.requirePictures));
             }
             if (!running()) {
                 // Cancelled meanwhile: the threads end at once.

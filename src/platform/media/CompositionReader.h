@@ -35,6 +35,10 @@ public:
         int threads = 0;
         // Threads of each source's decoder; one per core when absent.
         std::optional<int> decoderThreads{};
+        // Whether a source whose media gives no frame where the composition
+        // shows it fails reading (MediaError, with the file as its source),
+        // rather than leaving the track out of those frames.
+        bool requirePictures = false;
     };
 
     explicit CompositionReader(Composition composition);
@@ -55,7 +59,8 @@ public:
 
     // The next composed frame; nothing once the video has ended or reading
     // failed or was cancelled (see status). A compositor's error fails the
-    // reader with that error (kind compositionFailed).
+    // reader with that error (kind compositionFailed); a source's, with the
+    // source's error naming its file (MediaError::source).
     std::optional<VideoFrame> copyNextVideoFrame();
     // The next run of mixed sound, as above.
     std::optional<FloatAudioSamples> copyNextAudioSamples();

@@ -14,4 +14,20 @@ MediaError MediaError::compositionFailed(std::string domain, int code, std::stri
     return error;
 }
 
+std::error_code MediaError::systemError() const {
+    // FFmpeg passes the system's errors on negated (AVERROR(errno)); its own
+    // codes are tags far below any errno.
+    constexpr int largestErrno = 4095;
+    if (ffmpegCode_ < 0 && ffmpegCode_ >= -largestErrno) {
+        return {-ffmpegCode_, std::generic_category()};
+    }
+    return {};
+}
+
+MediaError MediaError::fromSource(std::filesystem::path file) const {
+    MediaError error = *this;
+    error.source_ = std::move(file);
+    return error;
+}
+
 } // namespace vexel::media

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace vexel::media {
 
@@ -29,9 +31,17 @@ public:
     const std::string& message() const { return message_; }
     // The negative AVERROR code, or 0 when the failure is not FFmpeg's.
     int ffmpegCode() const { return ffmpegCode_; }
+    // The system's error behind an FFmpeg failure (a file that cannot be
+    // written, a full disk), where it was one; none otherwise.
+    std::error_code systemError() const;
     // A compositor's error domain and code; empty and 0 otherwise.
     const std::string& domain() const { return domain_; }
     int code() const { return code_; }
+    // The media file whose reading failed, where a reader of several files
+    // knows it; empty otherwise.
+    const std::filesystem::path& source() const { return source_; }
+    // The same failure, of reading `file`.
+    MediaError fromSource(std::filesystem::path file) const;
 
     const char* what() const noexcept override { return message_.c_str(); }
 
@@ -41,6 +51,7 @@ private:
     int ffmpegCode_;
     std::string domain_;
     int code_ = 0;
+    std::filesystem::path source_;
 };
 
 } // namespace vexel::media

@@ -42,6 +42,8 @@ const char* reasonText(UnavailableMedia::Reason reason) {
         return "the file cannot be read";
     case UnavailableMedia::Reason::outsideFolder:
         return "the file lies outside the project folder";
+    case UnavailableMedia::Reason::undecodable:
+        return "no picture can be decoded from the file";
     }
     return "";
 }
@@ -117,6 +119,8 @@ const char* predicateOf(UnavailableMedia::Reason reason) {
         return "cannot be read";
     case UnavailableMedia::Reason::outsideFolder:
         return "lies outside the project folder";
+    case UnavailableMedia::Reason::undecodable:
+        return "gives no picture that can be decoded";
     }
     return "cannot be used";
 }
@@ -325,6 +329,17 @@ FailureText mediaLost(const std::vector<UnavailableMedia>& clips) {
 
 std::string exportFailedOnMedia(const std::vector<UnavailableMedia>& clips) {
     return "Export failed: the " + lostMedia(clips);
+}
+
+std::string exportWriteFailed(const std::error_code& cause) {
+    if (!cause || cause == std::errc::no_space_on_device) {
+        return "Export failed. Check disk space and try a different format.";
+    }
+    // The writer writes nothing but its own file in the export folder.
+    if (cause == std::errc::no_such_file_or_directory || cause == std::errc::not_a_directory) {
+        return "Export failed: the folder the video was being written to was removed.";
+    }
+    return "Export failed: " + causeText(cause) + ".";
 }
 
 FailureText saveFailed(const std::filesystem::path& folder, const std::exception_ptr& error) {

@@ -40,6 +40,10 @@ FailureText mediaLost(const std::vector<UnavailableMedia>& clips);
 // "Export failed: the media of “a.mov” is missing", the clips and the reason
 // in mediaLost's words.
 std::string exportFailedOnMedia(const std::vector<UnavailableMedia>& clips);
+// "Export failed: <what the system's error means>" for a movie that could not
+// be written; "Export failed. Check disk space and try a different format."
+// when the disk is full or nothing tells why.
+std::string exportWriteFailed(const std::error_code& cause);
 
 // "Failed to save project “<folder name>”: <reason>": the clips whose media
 // cannot be copied and why (several: one line each in the detail), the size of

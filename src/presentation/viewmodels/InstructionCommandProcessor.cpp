@@ -92,7 +92,7 @@ std::string InstructionCommandProcessor::failureMessage(const std::exception_ptr
             return "Failed to read the video. The file may be corrupted or use an unsupported "
                    "codec.";
         case ExportError::Kind::writerFailed:
-            return "Export failed. Check disk space and try a different format.";
+            return documentmessages::exportWriteFailed(exportError.cause());
         case ExportError::Kind::mediaUnavailable:
             return documentmessages::exportFailedOnMedia(exportError.unavailableMedia());
         }

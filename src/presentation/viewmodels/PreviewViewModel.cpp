@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace vexel {
@@ -17,6 +19,23 @@ using playback::TimeControlStatus;
 
 // The smallest movement of the player's time that the playhead shows.
 constexpr double kPlayheadStep = 0.01;
+
+// The files of the clips that `media` found unreadable, each once.
+std::vector<std::filesystem::path> filesOf(const Project& project, const MediaReadability& media) {
+    std::unordered_set<Uuid> absent;
+    for (const UnavailableMedia& clip : media.unreadable) {
+        absent.insert(clip.clipId);
+    }
+    std::set<std::filesystem::path> files;
+    for (const Track& track : project.tracks) {
+        for (const Clip& clip : track.clips) {
+            if (clip.assetURL && absent.contains(clip.id)) {
+                files.insert(*clip.assetURL);
+            }
+        }
+    }
+    return {files.begin(), files.end()};
+}
 
 } // namespace
 
@@ -32,7 +51,8 @@ PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
     , player_(player ? std::move(player) : std::make_unique<playback::Player>())
     , build_(std::make_shared<const ItemBuild>(std::move(build)))
     , loading_(logger, [this] { emit loadingTaskChanged(); })
-    , mediaLook_(std::move(logger))
+    , mediaLook_(logger)
+    , returnLook_(std::move(logger))
     , suppressReload_(false, [this] { emit suppressReloadChanged(); }) {
     // The link and the observation hold the view model weakly: neither keeps
     // it, nor calls it once it is gone.
@@ -67,17 +87,20 @@ void PreviewViewModel::togglePlayback() {
         player_->pause();
     } else if (hasContent_.get()) {
         player_->play();
+        lookForReturnedMedia();
     }
 }
 
 void PreviewViewModel::seek(double seconds) {
     currentTime_.set(clampedSeek(seconds));
     player_->seek(media::MediaTime::fromSeconds(currentTime_.get()));
+    lookForReturnedMedia();
 }
 
 void PreviewViewModel::scrub(double seconds) {
     currentTime_.set(clampedSeek(seconds));
     player_->scrub(media::MediaTime::fromSeconds(currentTime_.get()));
+    lookForReturnedMedia();
 }
 
 double PreviewViewModel::clampedSeek(double seconds) const {
@@ -125,6 +148,10 @@ void PreviewViewModel::showItem(std::optional<playback::PlayerItem> item) {
 }
 
 TaskHandle PreviewViewModel::loadProject(Project project) {
+    return load(std::make_shared<const Project>(std::move(project)), false);
+}
+
+TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool playOn) {
     player_->pause();
     // A file replaced on disk under the same name shows its new pixels.
     imageCache_.removeAllObjects();
@@ -133,18 +160,17 @@ TaskHandle PreviewViewModel::loadProject(Project project) {
     // Starting the new load cancels the one before and raises the generation,
     // so an earlier build that ends late, whether it succeeded or failed,
     // leaves the player alone.
-    auto shown = std::make_shared<const Project>(std::move(project));
-    return loading_.start([self = QPointer(this), build = build_, project = std::move(shown),
-                           look = static_cast<bool>(onMediaChecked_)](
-                              std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
+    return loading_.start([self = QPointer(this), build = build_, project = std::move(project),
+                           playOn](std::uint64_t generation,
+                                   std::stop_token stop) -> QCoro::Task<void> {
         if (!self) {
             co_return;
         }
         struct Loaded {
             std::optional<playback::PlayerItem> item;
-            std::optional<MediaReadability> media;
+            MediaReadability media;
         };
-        auto work = [build, project, stop, look] {
+        auto work = [build, project, stop] {
             Loaded loaded;
             try {
                 loaded.item = (*build)(*project, stop);
@@ -154,19 +180,50 @@ TaskHandle PreviewViewModel::loadProject(Project project) {
             }
             // Also when nothing could be built: its only clip's file gone,
             // say.
-            if (look) {
-                loaded.media = MediaReadability::of(*project, stop);
-            }
+            loaded.media = MediaReadability::of(*project, stop);
             return loaded;
         };
         Loaded loaded = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
         if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
             co_return;
         }
+        // A look begun before looks for the files of the content before.
+        self->returnLook_.cancel();
+        self->absentFiles_.clear();
         self->showItem(std::move(loaded.item));
         self->shownProject_ = project;
-        if (loaded.media && self->onMediaChecked_) {
-            self->onMediaChecked_(*loaded.media);
+        self->absentFiles_ = filesOf(*project, loaded.media);
+        if (playOn) {
+            self->player_->play();
+        }
+        if (self->onMediaChecked_) {
+            self->onMediaChecked_(loaded.media);
+        }
+    });
+}
+
+void PreviewViewModel::lookForReturnedMedia() {
+    if (absentFiles_.empty() || !shownProject_ ||
+        (returnLook_.task() && !returnLook_.task()->isFinished())) {
+        return;
+    }
+    const std::uint64_t shown = loading_.generation();
+    returnLook_.start([self = QPointer(this), files = absentFiles_, project = shownProject_,
+                       shown](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
+        auto work = [files, stop] {
+            return std::any_of(files.begin(), files.end(), [&](const auto& file) {
+                return !stop.stop_requested() && !MediaReadability::check(file);
+            });
+        };
+        const bool back = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
+        if (!self || stop.stop_requested() || !self->returnLook_.isCurrent(generation)) {
+            co_return;
+        }
+        self->returnLook_.clear(generation);
+        // A load begun since builds with whatever is back by then.
+        if (back && self->loading_.generation() == shown) {
+            const bool playing = self->player_->timeControlStatus() != TimeControlStatus::paused;
+            self->load(project, playing);
         }
     });
 }
@@ -200,6 +257,7 @@ void PreviewViewModel::lookAfterFailure() {
 void PreviewViewModel::tearDown() {
     loading_.cancel();
     mediaLook_.cancel();
+    returnLook_.cancel();
     displayLink_.reset();
     QObject::disconnect(statusConnection_);
     statusConnection_ = {};

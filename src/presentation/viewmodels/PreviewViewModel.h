@@ -19,6 +19,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,14 +90,23 @@ public:
     bool suppressReload() const { return suppressReload_.get(); }
     void setSuppressReload(bool suppress);
 
-    // Pauses while playing; otherwise plays when there is content.
+    // Pauses while playing; otherwise plays when there is content. Playing
+    // also looks for returned media (below).
     void togglePlayback();
     // Moves the playhead at once to `seconds` within 0 ... maxDuration (not a
-    // number gives 0) and seeks the player there exactly.
+    // number gives 0) and seeks the player there exactly; then looks for
+    // returned media.
     void seek(double seconds);
     // The same for each step of a drag of the playhead: the picture may first
     // show a frame at hand near `seconds`, then shows the exact one.
     void scrub(double seconds);
+    // Looks again, off the GUI thread, at the files that could not be read
+    // when the content on show was built (their clips play as black): once
+    // one is back, the content is built again with it, keeping the time and,
+    // when it played, playing on. Nothing is said of it: the media is only
+    // named when it goes. Seeks, scrubs and play look by themselves; the
+    // window looks when it comes to the front. One look at a time.
+    void lookForReturnedMedia();
     // Replaces what the preview plays with the composition of `project`,
     // cancelling the load before; the player pauses and stays paused, and the
     // new content shows the frame at the time the player stood at when it
@@ -111,7 +121,8 @@ public:
     // Whoever is told what became of the media under the preview: after
     // every load, and whenever the player stops because it could not read.
     // When that stop finds clips gone, the preview is rebuilt without them,
-    // so that the rest plays on, as after an edit. None looks at nothing.
+    // so that the rest plays on, as after an edit. With none, nobody is told
+    // (the preview still looks after every load, for media to wait for).
     void setOnMediaChecked(MediaChecked handler) { onMediaChecked_ = std::move(handler); }
     // The look at the media started last after the player stopped.
     const std::optional<TaskHandle>& mediaLookTask() const { return mediaLook_.task(); }
@@ -129,6 +140,8 @@ private:
     // Within 0 ... maxDuration; not a number gives 0.
     double clampedSeek(double seconds) const;
     void showItem(std::optional<playback::PlayerItem> item);
+    // `playOn`: play once the new content shows.
+    TaskHandle load(std::shared_ptr<const Project> project, bool playOn);
     void lookAfterFailure();
 
     Observable<bool> isPlaying_;
@@ -145,6 +158,10 @@ private:
     std::shared_ptr<const Project> shownProject_;
     MediaChecked onMediaChecked_;
     TaskSlot mediaLook_;
+    // The files of the project on show that could not be read when its
+    // content was built.
+    std::vector<std::filesystem::path> absentFiles_;
+    TaskSlot returnLook_;
     Observable<bool> suppressReload_;
     ImageCache imageCache_;
     OverlayImageCache overlayImageCache_;

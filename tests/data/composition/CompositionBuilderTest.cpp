@@ -2,18 +2,24 @@
 #include "data/composition/ColorAdjustInstruction.h"
 #include "data/composition/CompositionBuilderError.h"
 #include "data/composition/TestProjects.h"
+#include "data/media/StagingFolder.h"
 #include "foundation/CancellationError.h"
 #include "support/Fifo.h"
+#include "support/FileContents.h"
 #include "support/RecordingLogger.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace vexel;
 using media::MediaTime;
 using media::MediaTimeRange;
 using media::MediaType;
+using vexel::test::namesIn;
 using vexel::testing::clipOf;
 using vexel::testing::projectOf;
 using vexel::testing::ScopedEnvironment;
@@ -250,6 +256,58 @@ TEST_F(CompositionBuilderTest, OverlaysBeyondTheVideoRideOnABlackCarrier) {
         projectOf({trackOf(TrackType::audio, {clipOf(TrackType::audio, 1, 2.5, media->tone())})}));
     EXPECT_TRUE(sound.videoEntries.empty());
     EXPECT_EQ(sound.contentDuration, s(3.5));
+}
+
+TEST_F(CompositionBuilderTest, ACarrierBegunIsFinishedAndOneShortCarrierServesAnyLength) {
+    TemporaryFolder cache;
+    ScopedEnvironment cacheHome{"XDG_CACHE_HOME", cache.path().string()};
+    CompositionBuilder fresh{logger};
+    auto texts = [](double length) {
+        return projectOf({trackOf(TrackType::text, {clipOf(TrackType::text, 0, length)})});
+    };
+
+    // Edits come faster than a carrier is written: the build is cancelled
+    // while it writes the carrier, which is still finished and kept.
+    std::stop_source edited;
+    std::jthread editor([&](std::stop_token built) {
+        // The staging folder holds a file once the writing has begun.
+        const auto writing = [] {
+            std::error_code none;
+            return std::filesystem::directory_iterator(stagingFolderPath(), none) !=
+                   std::filesystem::directory_iterator();
+        };
+        while (!built.stop_requested() && !writing()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        edited.request_stop();
+    });
+    EXPECT_THROW(fresh.build(texts(300), edited.get_token()), CancellationError);
+    editor.request_stop();
+    editor.join();
+    const std::vector<std::string> carrier{"carrier_1920x1080_1fps_10s.mp4"};
+    ASSERT_EQ(namesIn(stagingFolderPath()), carrier);
+    const auto written = std::filesystem::last_write_time(stagingFolderPath() / carrier[0]);
+
+    // The next build, five minutes of text long, lays that carrier down one
+    // piece after another, and writes nothing.
+    auto built = fresh.buildComposition(texts(300.5));
+    ASSERT_EQ(built.videoEntries.size(), 1u);
+    EXPECT_EQ(built.videoEntries[0].compositionEndTime, s(300.5));
+    EXPECT_EQ(built.contentDuration, s(300.5));
+    const auto& pieces = built.composition->track(built.videoEntries[0].trackID)->segments();
+    EXPECT_EQ(pieces.size(), 28u); // 27 of 11 s, the time its last frame shows included
+    MediaTime laid = MediaTime::zero();
+    for (const auto& piece : pieces) {
+        ASSERT_FALSE(piece.isEmpty());
+        EXPECT_EQ(piece.asset->path, stagingFolderPath() / carrier[0]);
+        EXPECT_EQ(piece.source.start, MediaTime::zero());
+        EXPECT_EQ(piece.target.start, laid);
+        EXPECT_LE(piece.source.end(), piece.sourceTrack()->timeRange.end());
+        laid = piece.target.end();
+    }
+    EXPECT_EQ(laid, s(300.5));
+    EXPECT_EQ(namesIn(stagingFolderPath()), carrier);
+    EXPECT_EQ(std::filesystem::last_write_time(stagingFolderPath() / carrier[0]), written);
 }
 
 TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailTheBuild) {

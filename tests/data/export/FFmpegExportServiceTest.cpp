@@ -244,7 +244,7 @@ TEST_F(FFmpegExportServiceTest, CancellingMidExportLeavesNoFileAndIsNoExportErro
     EXPECT_TRUE(logger->entries().empty());
 }
 
-TEST_F(FFmpegExportServiceTest, AReaderFailingMidwayIsReportedOnceBothTracksEnd) {
+TEST_F(FFmpegExportServiceTest, AReaderFailingMidwayNamesTheClipOnceBothTracksEnd) {
     // The second clip's file is damaged after it was probed: same size, same
     // time stamp, so the kept probe is used and reading fails when the
     // export reaches it.
@@ -261,19 +261,20 @@ TEST_F(FFmpegExportServiceTest, AReaderFailingMidwayIsReportedOnceBothTracksEnd)
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), times, 0), 0);
 
-    const Project project =
-        projectOf({trackOf(TrackType::video, {clipOf(TrackType::video, 0, 1, *media / "clip.mp4"),
-                                              clipOf(TrackType::video, 1, 1, damaged)})});
+    const Clip damagedClip = clipOf(TrackType::video, 1, 1, damaged);
+    const Project project = projectOf({trackOf(
+        TrackType::video, {clipOf(TrackType::video, 0, 1, *media / "clip.mp4"), damagedClip})});
     ProgressLog progress;
     try {
         exportProject(project, ExportFormat::mp4, progress);
-        FAIL() << "expected readerFailed";
+        FAIL() << "expected mediaUnavailable";
     } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError::readerFailed(3));
-        EXPECT_STREQ(error.what(), "readerFailed(status: 3)");
+        EXPECT_EQ(error, ExportError::mediaUnavailable({{damagedClip.id, "damaged.mp4",
+                                                         UnavailableMedia::Reason::undecodable}}));
     }
     EXPECT_EQ(logger->messages(),
-              (std::vector<std::string>{"[Export] AVAssetReader failed: status=3"}));
+              (std::vector<std::string>{"[Export] AVAssetReader failed: status=3",
+                                        "[Export] No picture of 1 clip(s) can be decoded"}));
     EXPECT_EQ(logger->entries().at(0).first, LogLevel::error);
     EXPECT_TRUE(namesIn(exports()).empty());
     // The reader opens the next source ahead of its time, so the failure may

@@ -7,9 +7,11 @@
 #include "data/composition/TestProjects.h"
 #include "data/export/FFmpegExportService.h"
 #include "data/media/FFmpegMediaLoader.h"
+#include "domain/entities/ExportError.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "support/ForeignMedia.h"
+#include "support/ForeignSamples.h"
 #include "support/media/FieldPictures.h"
 #include "support/media/ForeignClips.h"
 #include "support/media/FrameAt.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vexel;
@@ -248,6 +251,65 @@ TEST(ForeignMediaExport, InterlacedPicturesExportWholeAndProgressiveOnesKeepEver
         } else {
             // Frame 25's stripes, every line of them.
             EXPECT_GT(vexel::testing::lineToLineDifference(frame, 0, frame.width()), 0.9 * 255);
+        }
+    }
+}
+
+TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFailNamingTheClip) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
+    auto logger = std::make_shared<NullLogger>();
+    FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = std::nullopt});
+    const std::filesystem::path stream = folder / "gop10s.ts";
+    const std::filesystem::path camera = folder / "one.MTS";
+    vexel::testing::writeForeignMedia(stream, vexel::testing::tenSecondKeyFrameStream());
+    vexel::testing::writeForeignMedia(camera, vexel::testing::oneIntervalCameraStream());
+
+    for (const std::vector<Clip>& clips :
+         vexel::testing::transportStreamTimelines(stream, camera)) {
+        const std::filesystem::path movie = exporter.exportProject(
+            vexel::testing::projectOf({vexel::testing::trackOf(TrackType::video, clips)}),
+            ExportFormat::mp4, {}, {});
+        for (const std::int64_t n : vexel::testing::framesAcross(clips)) {
+            EXPECT_EQ(vexel::testing::paintedFrameNumber(vexel::testing::frameAt(movie, n / 30.0)),
+                      vexel::testing::sourceFrameShown(clips, n))
+                << "export frame " << n << " of " << clips.size() << " clips";
+        }
+    }
+
+    // A stream cut between its key frames gives no picture at all, and files
+    // that became text since are no media: the export fails naming the clip
+    // rather than writing black (or nothing) in its place.
+    const std::filesystem::path cut = folder / "cut.ts";
+    ForeignMedia cutMedia = vexel::testing::tenSecondKeyFrameStream();
+    cutMedia.video->frameCount = 50;
+    cutMedia.video->options.emplace_back("g", "12");
+    cutMedia.video->withoutKeyFrames = true;
+    cutMedia.audio->seconds = 2;
+    vexel::testing::writeForeignMedia(cut, cutMedia);
+    const std::filesystem::path notes =
+        vexel::testing::writeSample(folder.path(), vexel::testing::BrokenSample::textAsMp4);
+    const std::filesystem::path logo = folder / "logo.png";
+    std::filesystem::copy_file(notes, logo);
+    for (const auto& [file, type] :
+         {std::pair{cut, TrackType::video}, std::pair{notes, TrackType::video},
+          std::pair{logo, TrackType::image}}) {
+        SCOPED_TRACE(file.filename());
+        const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
+        try {
+            exporter.exportProject(vexel::testing::projectOf(
+                                       {vexel::testing::trackOf(
+                                            TrackType::video, {vexel::testing::clipOf(
+                                                                  TrackType::video, 0, 2, camera)}),
+                                        vexel::testing::trackOf(type, {unreadable})}),
+                                   ExportFormat::mp4, {}, {});
+            FAIL() << "expected mediaUnavailable";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(error,
+                      ExportError::mediaUnavailable({{unreadable.id, unreadable.assetName,
+                                                      UnavailableMedia::Reason::undecodable}}))
+                << error.what();
         }
     }
 }

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -423,6 +424,48 @@ void keepOnlyNamedCopies(const std::filesystem::path& place) {
     }
 }
 
+// How long a saving process takes from its start to its last save into
+// places like `places` (the median of five runs, each into places of its
+// own), so that the kills of a round fall within the saves on a quiet
+// machine as on a busy one.
+std::chrono::microseconds timeToSaveAll(const std::vector<std::filesystem::path>& places,
+                                        const OpenProject& open,
+                                        const std::filesystem::path& records) {
+    std::vector<std::chrono::microseconds> times;
+    for (int run = 0; run < 5; ++run) {
+        std::vector<std::filesystem::path> scratch;
+        for (const std::filesystem::path& place : places) {
+            scratch.push_back(place.parent_path().parent_path() /
+                              ("timing-" + std::to_string(run)) /
+                              place.lexically_relative(place.parent_path().parent_path()));
+        }
+        std::filesystem::create_directories(scratch[1]);
+        int report[2];
+        if (::pipe(report) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return std::chrono::microseconds{0};
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            saveAsInTurn(scratch, 0, false, report[1], open, records);
+        }
+        ::close(report[1]);
+        char byte = 0;
+        for (std::size_t saved = 0; saved < scratch.size() && ::read(report[0], &byte, 1) == 1;) {
+            saved += byte == kSaved ? 1 : 0;
+        }
+        times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start));
+        ::close(report[0]);
+        killSaver(child);
+        std::filesystem::remove_all(scratch[0].parent_path().parent_path());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 TEST(CrashSafetyTest, AKilledSaveAsLeavesAtTheChosenPlaceNothingOrAWholeProject) {
@@ -448,6 +491,9 @@ TEST(CrashSafetyTest, AKilledSaveAsLeavesAtTheChosenPlaceNothingOrAWholeProject)
         .save(saveAsVersion(0, open), chosen[2], open.package);
     int kept = 0;
 
+    // A quarter longer than the saves take: most kills fall inside them, the
+    // rest after the last one.
+    const auto killWindow = timeToSaveAll(chosen, open, records) * 5 / 4;
     std::mt19937 random(20250101);
     int killedInside = 0;
     int copyRounds = 0;
@@ -468,7 +514,7 @@ TEST(CrashSafetyTest, AKilledSaveAsLeavesAtTheChosenPlaceNothingOrAWholeProject)
         if (inCopy) {
             ASSERT_EQ(::read(report[0], &said, 1), 1);
         } else {
-            spinFor(std::chrono::microseconds(random() % 12000));
+            spinFor(std::chrono::microseconds(random() % (killWindow.count() + 1)));
         }
         ASSERT_NO_FATAL_FAILURE(killSaver(child));
         ASSERT_TRUE(!inCopy || said == kInsideCopy);

@@ -4,6 +4,7 @@
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceError.h"
 #include "platform/instance/UnixSocketAddress.h"
+#include "support/NameSquatter.h"
 #include "support/RecordingSleeper.h"
 #include "support/RunEventsUntil.h"
 #include "support/media/TemporaryFolder.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -170,30 +172,70 @@ TEST(SingleInstanceTest, AStartWhoseInstanceDiesBeforeAnsweringBecomesTheInstanc
     EXPECT_FALSE(InstanceLock::tryTake(folders.paths.lockFile));
 }
 
-TEST(SingleInstanceTest, AnInstanceThatStopsAcceptingTakesNoFolderAndLeavesTheLockToTheNext) {
-    Folders folders;
-    std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
-    ASSERT_TRUE(running && running->server());
-    int requests = 0;
-    // The instance is about to end as the request comes: it takes none.
-    QObject::connect(running->server(), &InstanceServer::requested, [&] {
-        ++requests;
-        running->server()->stopAccepting();
-    });
-    ClaimOptions patient;
-    patient.patience = 500ms;
-    {
-        LaterStart later(folders.paths, std::filesystem::path("/home/ana/Film"), patient);
-        ASSERT_TRUE(later.finish());
-        EXPECT_EQ(later.failure(), InstanceError::Kind::notAnswering);
-    }
-    EXPECT_EQ(requests, 1);
-    EXPECT_FALSE(std::filesystem::exists(folders.paths.socket));
+// Takes the requests `running` hears.
+std::vector<std::optional<std::filesystem::path>>& recordRequests(PrimaryInstance& running) {
+    auto* requests = new std::vector<std::optional<std::filesystem::path>>();
+    QObject::connect(running.server(), &InstanceServer::requested,
+                     [requests](const std::optional<std::filesystem::path>& folder) {
+                         requests->push_back(folder);
+                     });
+    QObject::connect(running.server(), &QObject::destroyed, [requests] { delete requests; });
+    return *requests;
+}
 
-    running.reset();
-    std::optional<PrimaryInstance> next = claimInstance(folders.paths, std::nullopt, patient);
-    ASSERT_TRUE(next);
-    EXPECT_NE(next->server(), nullptr);
+TEST(SingleInstanceTest, AStartWaitsForAnInstanceThatIsStartingOrEndingButNotForOneThatHangs) {
+    enum class Phase { starting, answering, ending };
+    const struct {
+        const char* what;
+        Phase phase;
+    } cases[] = {{"starting", Phase::starting},
+                 {"answering, held up", Phase::answering},
+                 {"ending", Phase::ending}};
+    for (const auto& [what, phase] : cases) {
+        SCOPED_TRACE(what);
+        Folders folders;
+        std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
+        ASSERT_TRUE(running && running->server());
+        auto& requests = recordRequests(*running);
+        if (phase != Phase::starting) {
+            running->markAnswering();
+        }
+        if (phase == Phase::ending) {
+            running->stopAccepting();
+        }
+        ClaimOptions options;
+        options.patience = 300ms;
+        const std::filesystem::path folder("/home/ana/Film");
+        LaterStart later(folders.paths, folder, options);
+        // The instance's event loop is held up past the patience.
+        std::this_thread::sleep_for(900ms);
+        if (phase == Phase::ending) {
+            running.reset();
+        }
+        ASSERT_TRUE(later.finish());
+        switch (phase) {
+        case Phase::starting:
+            EXPECT_FALSE(later.result() || later.failure()) << "not handed over";
+            EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{folder}));
+            break;
+        case Phase::answering: {
+            EXPECT_EQ(later.failure(), InstanceError::Kind::notAnswering);
+            // Told that the folder was not opened, the user does not have it
+            // opened later; the next start's is.
+            const std::filesystem::path next("/home/ana/Next");
+            LaterStart again(folders.paths, next);
+            ASSERT_TRUE(again.finish());
+            EXPECT_FALSE(again.result() || again.failure());
+            EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{next}));
+            break;
+        }
+        case Phase::ending:
+            ASSERT_TRUE(later.result()) << "the start did not wait for the lock";
+            EXPECT_NE(later.result()->server(), nullptr);
+            EXPECT_FALSE(InstanceLock::tryTake(folders.paths.lockFile));
+            break;
+        }
+    }
 }
 
 TEST(SingleInstanceTest, AHolderThatNeverAnswersIsGivenUpOnAfterThePatience) {
@@ -224,17 +266,6 @@ TEST(SingleInstanceTest, AHolderThatNeverAnswersIsGivenUpOnAfterThePatience) {
     EXPECT_THROW(claimInstance(folders.paths, std::filesystem::path("/a"), options), InstanceError);
     EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
     EXPECT_GE(awaited, 1);
-}
-
-// Takes the requests `running` hears.
-std::vector<std::optional<std::filesystem::path>>& recordRequests(PrimaryInstance& running) {
-    auto* requests = new std::vector<std::optional<std::filesystem::path>>();
-    QObject::connect(running.server(), &InstanceServer::requested,
-                     [requests](const std::optional<std::filesystem::path>& folder) {
-                         requests->push_back(folder);
-                     });
-    QObject::connect(running.server(), &QObject::destroyed, [requests] { delete requests; });
-    return *requests;
 }
 
 TEST(SingleInstanceTest, NoRemovalOrReplacementOfTheLockFileLetsASecondInstanceStart) {
@@ -356,6 +387,73 @@ TEST(SingleInstanceTest, AStartLearnsAtOnceThatTheRunningInstanceCannotTakeItsFo
                   named ? std::nullopt : std::optional(InstanceError::Kind::cannotListen))
             << what;
         EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << what;
+        if (!named) {
+            // Its lock file emptied: said again before a start waits on it.
+            std::filesystem::resize_file(folders.paths.lockFile, 0);
+            EXPECT_TRUE(running->confirmAlone());
+            LaterStart again(folders.paths, std::filesystem::path("/home/ana/Film"));
+            ASSERT_TRUE(again.finish()) << what;
+            EXPECT_EQ(again.failure(), InstanceError::Kind::cannotListen) << what;
+        }
+    }
+}
+
+TEST(SingleInstanceTest, ANameHeldByAnotherProgramKeepsNoStartOutAndIsTakenBackOnceLetGo) {
+    const struct {
+        const char* what;
+        vexel::testing::NameSquatter::Way way;
+        bool otherUser;
+    } cases[] = {
+        {"another user's, bound only", vexel::testing::NameSquatter::Way::bindOnly, true},
+        {"another user's, its queue full", vexel::testing::NameSquatter::Way::fullQueue, true},
+        {"another user's, listening", vexel::testing::NameSquatter::Way::listenSilently, true},
+        {"this user's, bound only", vexel::testing::NameSquatter::Way::bindOnly, false},
+        {"this user's, never answering", vexel::testing::NameSquatter::Way::listenSilently, false},
+    };
+    for (const auto& [what, way, otherUser] : cases) {
+        SCOPED_TRACE(what);
+        Folders folders;
+        vexel::testing::NameSquatter squatter(folders.paths.name, way,
+                                              otherUser ? std::optional(vexel::testing::nobodyUser)
+                                                        : std::nullopt);
+        if (squatter.mayNotBeOtherUser()) {
+            std::printf("%s: skipped, this process may not start one of another user\n", what);
+            continue;
+        }
+        ASSERT_TRUE(squatter.ready());
+
+        const auto before = std::chrono::steady_clock::now();
+        std::optional<PrimaryInstance> running = claimInstance(folders.paths, std::nullopt);
+        // Not the 20 s of a start that took whatever held the name for the
+        // running instance.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+        ASSERT_TRUE(running && running->server()) << "no instance runs";
+        EXPECT_FALSE(running->holdsName());
+        EXPECT_TRUE(running->confirmAlone());
+        running->markAnswering();
+        auto& requests = recordRequests(*running);
+        const std::filesystem::path folder("/home/ana/Film");
+        {
+            LaterStart later(folders.paths, folder);
+            ASSERT_TRUE(later.finish());
+            EXPECT_FALSE(later.result()) << "a second instance started";
+            EXPECT_FALSE(later.failure());
+        }
+        EXPECT_EQ(requests, (std::vector<std::optional<std::filesystem::path>>{folder}));
+        const std::size_t told = squatter.stop();
+        if (otherUser) {
+            EXPECT_EQ(told, 0u) << "another user was told a folder";
+        }
+
+        // Let go of, the name guards the instance again: a start finds it
+        // there with the socket file gone.
+        EXPECT_TRUE(running->confirmAlone());
+        EXPECT_TRUE(running->holdsName());
+        std::filesystem::remove(folders.paths.socket);
+        LaterStart later(folders.paths, folder);
+        ASSERT_TRUE(later.finish());
+        EXPECT_FALSE(later.result() || later.failure());
+        EXPECT_EQ(requests.size(), 2u);
     }
 }
 

@@ -162,3 +162,45 @@ TEST(ForeignMediaPreview, InterlacedPicturesShowWholeSoughtAndPlayed) {
         EXPECT_LT(vexel::testing::combing(played.at(43), 35), 0.15) << "played";
     }
 }
+
+TEST(ForeignMediaPreview, TransportStreamsShowEachFrameWhateverTheirKeyFramesSoughtAndPlayed) {
+    vexel::testing::TemporaryFolder media;
+    const std::filesystem::path stream = media / "gop10s.ts";
+    const std::filesystem::path camera = media / "one.MTS";
+    vexel::testing::writeForeignMedia(stream, vexel::testing::tenSecondKeyFrameStream());
+    vexel::testing::writeForeignMedia(camera, vexel::testing::oneIntervalCameraStream());
+    for (const std::vector<Clip>& clips : vexel::testing::transportStreamTimelines(stream, camera)) {
+        SCOPED_TRACE(std::to_string(clips.size()) + " clips");
+        test::PreviewHarness harness;
+        vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", harness.folder.path().string()};
+        harness.load(vexel::testing::projectOf({vexel::testing::trackOf(TrackType::video, clips)}));
+        ASSERT_TRUE(harness.preview.hasContent());
+        auto shown = [&] {
+            return vexel::testing::paintedFrameNumber(
+                harness.preview.player().currentVideoFrame()->buffer);
+        };
+        // Sought in turn, and scrubbed to, as a drag of the playhead does.
+        const std::vector<std::int64_t> frames = vexel::testing::framesAcross(clips);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::int64_t n = frames[i];
+            if (i % 2 == 0) {
+                harness.preview.seek(n / 30.0);
+            } else {
+                harness.preview.scrub(n / 30.0);
+            }
+            ASSERT_TRUE(harness.waitForFrame(MediaTime(n, 30))) << "frame " << n;
+            EXPECT_EQ(shown(), vexel::testing::sourceFrameShown(clips, n)) << "frame " << n;
+        }
+        // Played from the first clip into the second.
+        const std::int64_t cut = frames[4];
+        harness.preview.seek((cut - 3) / 30.0);
+        ASSERT_TRUE(harness.waitForFrame(MediaTime(cut - 3, 30)));
+        const auto played = playUntil(harness, cut + 6);
+        ASSERT_TRUE(played.contains(cut + 6)) << "playing stopped at " << played.rbegin()->first;
+        for (const auto& [n, frame] : played) {
+            EXPECT_EQ(vexel::testing::paintedFrameNumber(frame),
+                      vexel::testing::sourceFrameShown(clips, n))
+                << "played frame " << n;
+        }
+    }
+}

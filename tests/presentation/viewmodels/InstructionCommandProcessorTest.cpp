@@ -147,6 +147,15 @@ TEST_F(InstructionCommandProcessorTest, ExportFailuresAreWordedAndACancelledExpo
          "Failed to read the video. The file may be corrupted or use an unsupported codec."},
         {std::make_exception_ptr(ExportError::writerFailed("disk full")),
          "Export failed. Check disk space and try a different format."},
+        {std::make_exception_ptr(ExportError::writerFailed(
+             "full", std::make_error_code(std::errc::no_space_on_device))),
+         "Export failed. Check disk space and try a different format."},
+        {std::make_exception_ptr(
+             ExportError::writerFailed("big", std::make_error_code(std::errc::file_too_large))),
+         "Export failed: the file is too large for that disk."},
+        {std::make_exception_ptr(ExportError::writerFailed(
+             "gone", std::make_error_code(std::errc::no_such_file_or_directory))),
+         "Export failed: the folder the video was being written to was removed."},
         {std::make_exception_ptr(ExportError::exportFailed("?")),
          "Export failed. Please try again."},
         {std::make_exception_ptr(std::runtime_error("codec")),
@@ -163,7 +172,8 @@ TEST_F(InstructionCommandProcessorTest, ExportFailuresAreWordedAndACancelledExpo
         EXPECT_FALSE(harness.exportCoordinator.exportSaveRequest());
     }
     EXPECT_EQ(tutorials, 0);
-    EXPECT_EQ(harness.logger->countStartingWith("[Instruction] Command execution failed: "), 4u);
+    EXPECT_EQ(harness.logger->countStartingWith("[Instruction] Command execution failed: "),
+              cases.size());
 
     // Stopped while exporting: a plain notice, nothing logged.
     std::stop_source stop;
@@ -175,6 +185,6 @@ TEST_F(InstructionCommandProcessorTest, ExportFailuresAreWordedAndACancelledExpo
     process({EditCommand::Export{ExportFormat::mp4}}, false, "", callbacks(), stop.get_token());
     EXPECT_EQ(harness.chatTexts().back(), "Cancelled.");
     EXPECT_FALSE(harness.chat.errorMessageIds().contains(harness.chat.messages().back().id));
-    EXPECT_EQ(harness.logger->messages().size(), 4u);
+    EXPECT_EQ(harness.logger->messages().size(), cases.size());
     EXPECT_EQ(harness.exportCoordinator.exportProgress(), std::nullopt);
 }

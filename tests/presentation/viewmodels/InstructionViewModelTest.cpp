@@ -4,6 +4,8 @@
 // and the timeline applies them through the edit engine.
 #include "presentation/viewmodels/InstructionViewModel.h"
 
+#include "data/composition/CompositionBuilder.h"
+#include "data/export/FFmpegExportService.h"
 #include "data/llm/PromptBuilder.h"
 #include "data/media/FFmpegMediaLoader.h"
 #include "domain/entities/ExportError.h"
@@ -16,9 +18,12 @@
 #include "support/Fifo.h"
 #include "support/ForeignSamples.h"
 #include "support/WorkingFolder.h"
+#include "support/media/MovieMaker.h"
+#include "support/media/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -728,6 +733,42 @@ TEST(InstructionViewModelTest, DirectExportOffersTheFileOrWordsItsFailure) {
     EXPECT_TRUE(bar.viewModel.chatHistory().retryableInstructions().empty());
     const std::vector<std::string> logged = bar.harness.logger->messages();
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "[Export] Direct export failed"), 4);
+}
+
+TEST(InstructionViewModelTest, AnExportWhoseFolderGoesWhileItRendersSaysSoNotCheckDiskSpace) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", (folder / "cache").string()};
+    vexel::testing::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (folder / "runtime").string()};
+    vexel::testing::writeTestMovie(folder / "clip.mp4", {.frameCount = 90});
+    Clip clip = makeClip(0, 3, TrackType::video, "clip.mp4");
+    clip.assetURL = folder / "clip.mp4";
+    ChatBar bar(Project{{makeTrack(TrackType::video, "Video 1", {clip})}, 3600});
+    // The export the window's services run, its folder removed (as a
+    // cleaner of temporary files does) once frames are being written.
+    auto logger = std::make_shared<NullLogger>();
+    FFmpegExportService exporter(CompositionBuilder(logger), logger);
+    std::atomic<bool> removed{false};
+    bar.harness.exportService->duringExport = [&] {
+        try {
+            exporter.exportProject(bar.harness.exportService->exported.back(), ExportFormat::mp4,
+                                   [&](const ExportProgress& progress) {
+                                       if (progress.phase == ExportProgress::Phase::transferring &&
+                                           !removed.exchange(true)) {
+                                           std::filesystem::remove_all(
+                                               FFmpegExportService::exportDirectory());
+                                       }
+                                   },
+                                   {});
+        } catch (...) {
+            bar.harness.exportService->failure = std::current_exception();
+        }
+    };
+    bar.viewModel.startDirectExport(ExportFormat::mp4);
+    bar.waitUntilIdle();
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(bar.chatTexts().back(),
+              "Export failed: the folder the video was being written to was removed.");
+    EXPECT_FALSE(bar.viewModel.exportCoordinator().exportSaveRequest());
 }
 
 TEST(InstructionViewModelTest, SuggestionsAndTheSelectedNameFollowTheSelection) {

@@ -105,19 +105,18 @@ std::optional<std::int64_t> SeekDecoder::costTo(const MediaTime& sourceTime) con
     return at - key + 1;
 }
 
-void SeekDecoder::seekTo(std::int64_t target, std::optional<std::int64_t> point) {
+void SeekDecoder::seekTo(std::int64_t target, bool further) {
     ++keyFrameSeeks_;
-    if (!point) {
-        seekBacks_ = 0;
+    if (further) {
+        landing_.seekFurtherBack(*input_.format, *input_.stream);
+    } else {
+        landing_.seek(*input_.format, *input_.stream, target);
     }
-    seekPoint_ = point.value_or(target);
-    landingUnchecked_ = true;
-    seekBefore(*input_.format, *input_.stream, seekPoint_);
     avcodec_flush_buffers(input_.decoder.get());
     placed_ = true;
     readEnded_ = false;
     decoderEnded_ = false;
-    placedKeyIndex_ = indexShowing(seekPoint_, true);
+    placedKeyIndex_ = indexShowing(landing_.point(), true);
     readIndex_ = std::max<std::int64_t>(placedKeyIndex_ - 1, -1);
     latestSent_ = AV_NOPTS_VALUE;
     current_.reset();
@@ -166,6 +165,10 @@ bool SeekDecoder::step(std::int64_t target) {
             return true;
         }
         if (read == AVERROR_EOF) {
+            if (landing_.endedUndecided()) {
+                seekTo(target, true);
+                return true;
+            }
             readEnded_ = true;
             check(avcodec_send_packet(decoder, nullptr), Kind::decodingFailed, context);
             return true;
@@ -176,6 +179,14 @@ bool SeekDecoder::step(std::int64_t target) {
             continue;
         }
         readIndex_ = packet.dts != AV_NOPTS_VALUE ? packetIndex(packet.dts, false) : readIndex_ + 1;
+        if (const auto verdict = landing_.look(packet); verdict != SeekLanding::Verdict::inTime) {
+            av_packet_unref(&packet);
+            if (verdict == SeekLanding::Verdict::late) {
+                seekTo(target, true);
+                return true;
+            }
+            continue;
+        }
         // A frame that an earlier-decoding one showing later (and still at or
         // before the target) follows on screen is never shown: unless other
         // frames refer to it, the decoder may drop it.
@@ -227,16 +238,15 @@ std::optional<PixelBuffer> SeekDecoder::frameAt(const MediaTime& sourceTime,
         open();
     }
     const std::int64_t target = streamTime(sourceTime);
-    if (!decodesOnTo(target)) {
+    if (decodesOnTo(target)) {
+        landing_.aimAt(target);
+    } else {
         seekTo(target);
     }
     while (!cancelled_.load()) {
-        if (current_ && landingUnchecked_) {
-            landingUnchecked_ = false;
-            if (landedLate(*input_.stream, seekPoint_, target, current_->pts)) {
-                seekTo(target, earlierSeekPoint(*input_.stream, seekPoint_, ++seekBacks_));
-                continue;
-            }
+        if (current_ && landing_.firstFrameLate(current_->pts)) {
+            seekTo(target, true);
+            continue;
         }
         if (current_ && next_ && next_->pts <= target) {
             previous_ = std::move(current_);

@@ -12,6 +12,7 @@
 #include "platform/media/PixelBuffer.h"
 #include "platform/media/detail/FFmpeg.h"
 #include "platform/media/detail/Scaler.h"
+#include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/TrackInput.h"
 
 #include <atomic>
@@ -68,9 +69,9 @@ private:
     // with `keyFrame` is the one a seek to that time starts from.
     std::int64_t indexShowing(std::int64_t target, bool keyFrame) const;
     bool decodesOnTo(std::int64_t target) const;
-    // Seeks to the key frame before `point` (`target` when absent), for the
-    // frame showing at `target`.
-    void seekTo(std::int64_t target, std::optional<std::int64_t> point = std::nullopt);
+    // Seeks for the frame showing at `target`; `further` back than the last
+    // seek, which landed late.
+    void seekTo(std::int64_t target, bool further = false);
     // One step towards `target`: a frame out of the decoder, or a packet into
     // it. False once the decoder has given its last frame.
     bool step(std::int64_t target);
@@ -95,11 +96,8 @@ private:
     bool placed_ = false;
     // The index entry of the key frame sought last.
     std::int64_t placedKeyIndex_ = -1;
-    // Where the last seek went, until the first frame after it shows that it
-    // landed in time; and how often it went further back for one frame.
-    std::int64_t seekPoint_ = 0;
-    bool landingUnchecked_ = false;
-    int seekBacks_ = 0;
+    // Where the last seek landed.
+    SeekLanding landing_;
     bool readEnded_ = false;
     bool decoderEnded_ = false;
     // The index entry of the last packet read.

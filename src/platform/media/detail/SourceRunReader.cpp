@@ -13,8 +13,11 @@ AssetReader::Options from(const SourceRun& run, std::optional<int> decoderThread
 
 } // namespace
 
-SourceRunReader::SourceRunReader(const SourceRun& run, std::optional<int> decoderThreads)
-    : reader_(*run.asset, run.sourceTrack, from(run, decoderThreads)) {}
+SourceRunReader::SourceRunReader(const SourceRun& run, std::optional<int> decoderThreads,
+                                 bool requirePicture)
+    : reader_(*run.asset, run.sourceTrack, from(run, decoderThreads))
+    , file_(run.asset->path)
+    , requirePicture_(requirePicture) {}
 
 void SourceRunReader::cancel() {
     reader_.cancelReading();
@@ -31,6 +34,11 @@ void SourceRunReader::prime() {
     if (reader_.status() == AssetReader::Status::failed) {
         throw reader_.error().value_or(
             MediaError(MediaError::Kind::decodingFailed, "Cannot read video"));
+    }
+    if (requirePicture_ && !current_ && reader_.status() == AssetReader::Status::completed) {
+        throw MediaError(MediaError::Kind::decodingFailed, "No picture can be decoded from \"" +
+                                                               file_.string() +
+                                                               "\" where it is shown");
     }
 }
 

@@ -27,12 +27,13 @@ void TrackFeeder::Progress::stop() {
 
 TrackFeeder::TrackFeeder(const CompositionTrack& track, const FrameGrid& grid, Progress& progress,
                          std::size_t decodedAhead, std::int64_t primeAhead,
-                         std::optional<int> decoderThreads)
+                         std::optional<int> decoderThreads, bool requirePictures)
     : track_(track)
     , grid_(grid)
     , progress_(progress)
     , primeAhead_(primeAhead)
     , decoderThreads_(decoderThreads)
+    , requirePictures_(requirePictures)
     , decoded_(decodedAhead) {}
 
 TrackFeeder::~TrackFeeder() {
@@ -104,7 +105,9 @@ void TrackFeeder::openRuns() {
         if (!progress_.waitUntil(run->first - primeAhead_)) {
             return;
         }
-        Primed primed{*run, std::make_shared<SourceRunReader>(*run, decoderThreads_), nullptr};
+        Primed primed{*run,
+                      std::make_shared<SourceRunReader>(*run, decoderThreads_, requirePictures_),
+                      nullptr};
         {
             std::lock_guard lock(mutex_);
             if (stopped_) {
@@ -147,15 +150,20 @@ void TrackFeeder::decodeRuns() {
             primed_.reset();
             changed_.notify_all();
         }
-        if (primed.error) {
-            std::rethrow_exception(primed.error);
-        }
-        for (std::int64_t n = primed.run.first; n < primed.run.end; ++n) {
-            std::optional<ShownMedia> shown = mediaShownAt(track_, grid_.time(n));
-            PixelBuffer frame = shown ? primed.reader->frameAt(shown->sourceTime) : PixelBuffer{};
-            if (!decoded_.push({n, std::move(frame)})) {
-                return;
+        try {
+            if (primed.error) {
+                std::rethrow_exception(primed.error);
             }
+            for (std::int64_t n = primed.run.first; n < primed.run.end; ++n) {
+                std::optional<ShownMedia> shown = mediaShownAt(track_, grid_.time(n));
+                PixelBuffer frame =
+                    shown ? primed.reader->frameAt(shown->sourceTime) : PixelBuffer{};
+                if (!decoded_.push({n, std::move(frame)})) {
+                    return;
+                }
+            }
+        } catch (const MediaError& failure) {
+            throw failure.fromSource(primed.run.asset->path);
         }
     }
     decoded_.close();

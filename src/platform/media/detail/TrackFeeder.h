@@ -53,10 +53,12 @@ public:
 
     // `track` and `progress` must outlive the feeder. Keeps `decodedAhead`
     // frames ready; opens a run's decoder `primeAhead` frames before it starts,
-    // with `decoderThreads` (AssetReader::Options).
+    // with `decoderThreads` (AssetReader::Options). With `requirePictures`, a
+    // run whose media gives no frame fails (SourceRunReader). What a run's
+    // media fails with names its file (MediaError::source).
     TrackFeeder(const CompositionTrack& track, const FrameGrid& grid, Progress& progress,
                 std::size_t decodedAhead, std::int64_t primeAhead,
-                std::optional<int> decoderThreads = std::nullopt);
+                std::optional<int> decoderThreads = std::nullopt, bool requirePictures = false);
     // Stops and joins.
     ~TrackFeeder();
 
@@ -96,6 +98,7 @@ private:
     Progress& progress_;
     std::int64_t primeAhead_;
     std::optional<int> decoderThreads_;
+    bool requirePictures_;
     InputQueue<Decoded> decoded_;
 
     std::mutex mutex_;

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -110,26 +109,6 @@ std::int64_t streamTime(const AVStream& stream, const Asset& asset, const MediaT
     const MediaTime onStream = time + asset.timelineStart;
     return av_rescale_q_rnd(onStream.value(), AVRational{1, onStream.timescale()}, stream.time_base,
                             rounding);
-}
-
-void seekBefore(AVFormatContext& format, const AVStream& stream, std::int64_t timestamp) {
-    if (av_seek_frame(&format, stream.index, timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
-        // A failed seek only costs decoding from the beginning.
-        av_seek_frame(&format, stream.index, std::numeric_limits<std::int64_t>::min(),
-                      AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    }
-}
-
-bool landedLate(const AVStream& stream, std::int64_t point, std::int64_t target,
-                std::int64_t first) {
-    const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-    return first > target && point > start;
-}
-
-std::int64_t earlierSeekPoint(const AVStream& stream, std::int64_t point, int attempt) {
-    const std::int64_t second = av_rescale_q(1, AVRational{1, 1}, stream.time_base);
-    const int doublings = std::clamp(attempt - 1, 0, 16);
-    return point - second * (std::int64_t{1} << doublings);
 }
 
 int displayWidth(int storedWidth, const AssetTrack& track) {

@@ -33,20 +33,6 @@ std::int64_t streamTime(const AVStream& stream, const Asset& asset, const MediaT
 TrackInput openTrackInput(const Asset& asset, const AssetTrack& track, int videoThreads,
                           std::atomic<bool>& interrupt);
 
-// Seeks `format` to the key frame at or before `timestamp` of `stream`, or
-// to the start of the file where that fails.
-void seekBefore(AVFormatContext& format, const AVStream& stream, std::int64_t timestamp);
-
-// Whether a seek to `point` went too far: the first frame decoded after it
-// (at `first`) is later than the one asked for (`target`), though an earlier
-// one exists. Seeking in a transport stream lands on any packet, which need
-// not be a key frame, and the decoder then skips to the next one.
-bool landedLate(const AVStream& stream, std::int64_t point, std::int64_t target,
-                std::int64_t first);
-// Where to seek instead after the `attempt`th (from 1) such landing: a
-// second before `point`, then two seconds before the point after that, four…
-std::int64_t earlierSeekPoint(const AVStream& stream, std::int64_t point, int attempt);
-
 // How wide a picture stored `storedWidth` pixels wide shows in square pixels.
 int displayWidth(int storedWidth, const AssetTrack& track);
 

@@ -116,6 +116,11 @@ bool PreviewPlayerView::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) {
         layOut();
     }
+    // Back from another program, the user may have put back a file that
+    // went missing.
+    if (event->type() == QEvent::WindowActivate && preview_) {
+        preview_->lookForReturnedMedia();
+    }
     return QWidget::event(event);
 }
 

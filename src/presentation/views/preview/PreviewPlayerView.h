@@ -29,7 +29,8 @@ class VideoSurface;
 // Playback goes to the preview view model, edits leave through `actions`
 // (a click on a text reaches onSelectText; its inspector opens anchored to
 // this whole pane); the view changes nothing itself. It tears the view
-// model's playback machinery down when it goes.
+// model's playback machinery down when it goes, and has it look for media
+// put back whenever its window comes to the front.
 class PreviewPlayerView : public QWidget {
     Q_OBJECT
 
