@@ -2,6 +2,8 @@
 
 #include "data/export/FFmpegExportService.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "foundation/MoveFile.h"
+#include "foundation/PrivateFolder.h"
 #include "infrastructure/security/KeychainService.h"
 #include "platform/memory/Heap.h"
 #include "platform/net/CurlHttpClient.h"
@@ -16,6 +18,9 @@
 #include <QThreadPool>
 #include <QWindow>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace vexel {
@@ -48,6 +53,16 @@ AlertRequest recoveryQuestion() {
         QStringLiteral("A previous session was not saved. Would you like to recover your work?"),
         {{QStringLiteral("Recover"), AlertButtonRole::defaultAction},
          {QStringLiteral("Discard"), AlertButtonRole::destructive}}};
+}
+
+// Whether the auto-save named by an ended editor's note still awaits
+// recovery; also when that cannot be told, so that its media stay.
+bool autoSaveMayWait(const std::optional<std::string>& note) {
+    if (!note || note->empty() || (*note)[0] != '/' || note->find('\0') != std::string::npos) {
+        return true;
+    }
+    struct stat info {};
+    return ::lstat(note->c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 QCoro::Task<void> saveDocument(QPointer<MainViewModel> document) {
@@ -181,6 +196,9 @@ bool AppController::confirmAlone() {
 }
 
 void AppController::start() {
+    if (const std::optional<std::filesystem::path> root = privateRoot()) {
+        privateRootClaim_ = PrivateRootClaim::claim(*root, autoSaveService_->filePath().native());
+    }
     if (confirmAlone()) {
         cleanUpAtStart();
     }
@@ -237,6 +255,27 @@ void AppController::cleanUpAtStart() {
             ProjectPersistenceService::defaultUnfinishedSavesFolder());
     } catch (...) {
         logger->error("[App] Failed to clean unfinished saves");
+    }
+    // Copies that moves of finished movies were making beside the user's
+    // places when they were killed.
+    removeAbandonedMoves(privateFolderPath(privatefolder::moves));
+    if (const std::optional<std::filesystem::path> root = privateRoot()) {
+        try {
+            // Where earlier versions kept the same folders, for every data folder.
+            tidyPrivateRoot(root->parent_path(), autoSaveWaits);
+        } catch (...) {
+            logger->error("[App] Failed to clean the files of an earlier version");
+        }
+        // Editors over other data folders that share the cache folder: only
+        // those that have ended, each as its own start would.
+        PrivateRootClaim::tidyUnclaimed(*root, [&logger](const std::filesystem::path& other,
+                                                         const std::optional<std::string>& note) {
+            try {
+                tidyPrivateRoot(other, autoSaveMayWait(note));
+            } catch (...) {
+                logger->error("[App] Failed to clean the files of an editor that ended");
+            }
+        });
     }
     try {
         KeychainService(legacyKeyService, legacyKeyAccount, environment_.secretStore).remove();

@@ -6,6 +6,7 @@
 #include "app/QuitController.h"
 #include "data/media/FileStager.h"
 #include "data/persistence/FileAutoSaveService.h"
+#include "foundation/PrivateRootClaim.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/update/FeedUpdater.h"
 #include "presentation/viewmodels/EditorGraph.h"
@@ -29,8 +30,10 @@
 namespace vexel {
 
 // The application from start to end. At start it tidies what earlier runs
-// left (staged imports unless an auto-save still needs them, exports, a key
-// no longer used), shows the window, and then, from the event loop, builds
+// left (staged imports unless an auto-save still needs them, exports, the
+// partial copies of killed moves, a key no longer used; and the same of
+// ended editors over other data folders that share the cache folder, never
+// of a running one), shows the window, and then, from the event loop, builds
 // the editor, routes every way of quitting through the quit controller,
 // offers to recover the work of a session that ended unsaved, and opens the
 // project folder it was started with. As the user's one editor, it comes to
@@ -109,6 +112,9 @@ private:
 
     // First, so that the lock is let go of after everything else is gone.
     std::unique_ptr<instance::PrimaryInstance> instance_;
+    // From the start on, so that starts of editors over other data folders
+    // leave this one's staged media and exports alone.
+    std::optional<PrivateRootClaim> privateRootClaim_;
     AppEnvironment environment_;
     std::optional<std::filesystem::path> projectFolder_;
     std::shared_ptr<const FileAutoSaveService> autoSaveService_;

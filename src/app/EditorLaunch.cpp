@@ -6,7 +6,6 @@
 #include "platform/instance/InstanceError.h"
 #include "platform/instance/UnixSocketAddress.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QMessageBox>
 
@@ -68,13 +67,10 @@ void tellCannotOpen(const std::filesystem::path& folder) {
 } // namespace
 
 instance::InstancePaths editorInstancePaths() {
-    const std::filesystem::path folder = applicationDataFolder() / "instance";
+    const std::filesystem::path folder = instanceFolder();
     instance::InstancePaths paths{folder / "editor.lock", folder / "editor.socket", {}, {}};
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(folder.native()),
-                                                       QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(16);
-    paths.name = "com.vexel.app-" + std::to_string(::geteuid()) + "-" + digest.toStdString();
+    const std::string digest = instanceKey(folder);
+    paths.name = "com.vexel.app-" + std::to_string(::geteuid()) + "-" + digest;
     try {
         ensurePrivateFolderAndParents(folder);
     } catch (const std::exception& error) {
@@ -84,8 +80,7 @@ instance::InstancePaths editorInstancePaths() {
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!instance::unixSocketAddress(paths.socket) && runtime != nullptr && runtime[0] == '/') {
-        paths.socket =
-            std::filesystem::path(runtime) / ("vexel-" + digest.toStdString() + ".socket");
+        paths.socket = std::filesystem::path(runtime) / ("vexel-" + digest + ".socket");
     }
     return paths;
 }

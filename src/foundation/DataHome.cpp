@@ -1,8 +1,10 @@
 #include "foundation/DataHome.h"
 
+#include <openssl/sha.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -33,6 +35,23 @@ std::filesystem::path applicationDataFolder() {
         dataHome = homeFolder() / ".local" / "share";
     }
     return dataHome / "com.vexel.app";
+}
+
+std::filesystem::path instanceFolder() {
+    return applicationDataFolder() / "instance";
+}
+
+std::string instanceKey(const std::filesystem::path& folder) {
+    const std::string& bytes = folder.native();
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+    ::SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
+    constexpr char digits[] = "0123456789abcdef";
+    std::string key;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key += digits[digest[i] >> 4];
+        key += digits[digest[i] & 0xf];
+    }
+    return key;
 }
 
 } // namespace vexel

@@ -36,12 +36,12 @@ bool lockFolder(int fd, int operation) {
 
 } // namespace
 
-FolderLock::FolderLock(const std::filesystem::path& folder)
+FolderLock::FolderLock(const std::filesystem::path& folder, Sharing sharing)
     : fd_(openFolder(folder)) {
     if (fd_ < 0) {
         fail("cannot open folder", folder, errno);
     }
-    if (!lockFolder(fd_, LOCK_EX)) {
+    if (!lockFolder(fd_, sharing == Sharing::shared ? LOCK_SH : LOCK_EX)) {
         const int error = errno;
         ::close(fd_);
         fail("cannot lock folder", folder, error);

@@ -13,9 +13,13 @@ namespace vexel {
 // must not meet, such as a save and the removal of a killed save's leftovers.
 class FolderLock {
 public:
+    // A shared lock excludes only the exclusive ones: holders that may meet
+    // each other keep out one that must meet none of them.
+    enum class Sharing { exclusive, shared };
+
     // Waits until the lock is free. Throws std::filesystem::filesystem_error
     // when the folder cannot be opened or its file system cannot lock.
-    explicit FolderLock(const std::filesystem::path& folder);
+    explicit FolderLock(const std::filesystem::path& folder, Sharing sharing = Sharing::exclusive);
     // The same for the folder of `handle`, wherever its path now leads.
     explicit FolderLock(const FolderHandle& handle);
     // The lock when it is free at once; none when another holds it, or it

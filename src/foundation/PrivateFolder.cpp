@@ -1,12 +1,15 @@
 #include "foundation/PrivateFolder.h"
 
 #include "foundation/DataHome.h"
+#include "foundation/MoveFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -43,14 +46,21 @@ std::filesystem::path cacheHome() {
 
 } // namespace
 
-std::filesystem::path privateFolderPath(std::string_view name) {
+std::optional<std::filesystem::path> privateRoot() {
     try {
-        return cacheHome() / "vexel" / name;
+        return cacheHome() / "vexel" / instanceKey(instanceFolder());
     } catch (const std::runtime_error&) {
-        std::string named(name);
-        named += "-" + std::to_string(::geteuid());
-        return std::filesystem::temp_directory_path() / named;
+        return std::nullopt;
     }
+}
+
+std::filesystem::path privateFolderPath(std::string_view name) {
+    if (const std::optional<std::filesystem::path> root = privateRoot()) {
+        return *root / name;
+    }
+    std::string named(name);
+    named += "-" + std::to_string(::geteuid());
+    return std::filesystem::temp_directory_path() / named;
 }
 
 void ensurePrivateFolder(const std::filesystem::path& folder) {
@@ -81,6 +91,27 @@ void ensurePrivateFolderAndParents(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder.parent_path());
     }
     ensurePrivateFolder(folder);
+}
+
+void tidyPrivateRoot(const std::filesystem::path& root, bool keepStaged) {
+    std::exception_ptr first;
+    const auto attempt = [&first](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::filesystem::filesystem_error&) {
+            if (!first) {
+                first = std::current_exception();
+            }
+        }
+    };
+    if (!keepStaged) {
+        attempt([&] { std::filesystem::remove_all(root / privatefolder::staged); });
+    }
+    attempt([&] { std::filesystem::remove_all(root / privatefolder::exports); });
+    attempt([&] { removeAbandonedMoves(root / privatefolder::moves); });
+    if (first) {
+        std::rethrow_exception(first);
+    }
 }
 
 } // namespace vexel

@@ -3,6 +3,9 @@
 #include "app/AppHarness.h"
 #include "app/HeldDialogService.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "foundation/DataHome.h"
+#include "foundation/FolderLock.h"
+#include "foundation/PrivateRootClaim.h"
 #include "foundation/StreamLogger.h"
 #include "platform/instance/SingleInstance.h"
 #include "support/FileContents.h"
@@ -21,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace vexel;
@@ -77,12 +81,60 @@ TEST(AppControllerTest, WithoutAnAutoSaveTheStartTidiesUpAsksNothingAndOpensTheF
     std::filesystem::create_directories(records);
     std::ofstream(records / "save.path") << halfBuilt.string();
 
+    // What a move of a finished movie killed in its copy leaves beside the
+    // user's place, recorded; and a movie that could not be placed, kept.
+    const std::filesystem::path halfMoved = harness.root / ".Holiday.mp4.Q1w2E3";
+    putFile(halfMoved);
+    putFile(harness.privateRoot() / "com.vexel.moves" / "move.path");
+    std::ofstream(harness.privateRoot() / "com.vexel.moves" / "move.path") << halfMoved.string();
+    putFile(harness.privateRoot() / "Unsaved exports" / "VexelExport_kept.mp4");
+    // Editors over other data folders share the cache folder: one that ended
+    // with its work saved, one whose auto-save awaits recovery, one that runs;
+    // and the folders of an earlier version, shared by all.
+    const std::filesystem::path cache = harness.root / "cache" / "vexel";
+    const auto otherRoot = [&](const std::string& data) {
+        const std::filesystem::path other =
+            cache / instanceKey(harness.root / data / "com.vexel.app" / "instance");
+        putFile(other / "com.vexel.staged" / "clip.mov");
+        putFile(other / "com.vexel.exports" / "VexelExport_old.mp4");
+        putFile(other / "Unsaved exports" / "VexelExport_kept.mp4");
+        return other;
+    };
+    const std::filesystem::path ended = otherRoot("data-ended");
+    std::ofstream(ended / "editor") << (harness.root / "data-ended" / "autosave.json").string();
+    const std::filesystem::path awaiting = otherRoot("data-awaiting");
+    putFile(harness.root / "data-awaiting" / "autosave.json");
+    std::ofstream(awaiting / "editor")
+        << (harness.root / "data-awaiting" / "autosave.json").string();
+    const std::filesystem::path running = otherRoot("data-running");
+    const std::optional<PrivateRootClaim> held = PrivateRootClaim::claim(running, "");
+    ASSERT_TRUE(held);
+    putFile(cache / "com.vexel.staged" / "clip.mov");
+    putFile(cache / "com.vexel.exports" / "VexelExport_old.mp4");
+
     harness.launch(folder);
     EXPECT_FALSE(std::filesystem::exists(halfBuilt));
     EXPECT_TRUE(std::filesystem::is_empty(records));
     EXPECT_TRUE(harness.dialogs->alerts().empty());
     EXPECT_FALSE(std::filesystem::exists(harness.stagingFolder()));
     EXPECT_FALSE(std::filesystem::exists(harness.exportFolder()));
+    EXPECT_FALSE(std::filesystem::exists(halfMoved));
+    EXPECT_TRUE(std::filesystem::is_empty(harness.privateRoot() / "com.vexel.moves"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "com.vexel.staged"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "com.vexel.exports"));
+    for (const auto& [other, keepsStaged, keepsExports] :
+         {std::tuple(ended, false, false), std::tuple(awaiting, true, false),
+          std::tuple(running, true, true)}) {
+        SCOPED_TRACE(other.filename().string());
+        EXPECT_EQ(std::filesystem::exists(other / "com.vexel.staged" / "clip.mov"), keepsStaged);
+        EXPECT_EQ(std::filesystem::exists(other / "com.vexel.exports"), keepsExports);
+        EXPECT_TRUE(std::filesystem::exists(other / "Unsaved exports" / "VexelExport_kept.mp4"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(harness.privateRoot() / "Unsaved exports" /
+                                        "VexelExport_kept.mp4"));
+    // This editor's own folder is held for its life, against the starts of
+    // the others.
+    EXPECT_FALSE(FolderLock::tryLock(harness.privateRoot()));
     EXPECT_FALSE(harness.secrets->find({"com.vexel.app.api-key", "api-key"}));
     EXPECT_TRUE(harness.app->window().isVisible());
     EXPECT_EQ(harness.app->window().size(), QSize(1200, 800));

@@ -4,6 +4,7 @@
 #include "app/AppEnvironment.h"
 #include "app/DependencyContainer.h"
 #include "domain/entities/EditCommand.h"
+#include "foundation/DataHome.h"
 #include "platform/playback/SilentAudioSink.h"
 #include "presentation/support/EventLoop.h"
 #include "presentation/support/ManualTime.h"
@@ -165,12 +166,13 @@ struct AppHarness {
         return DependencyContainer::makeAutoSaveService(environment());
     }
 
-    std::filesystem::path stagingFolder() const {
-        return root / "cache" / "vexel" / "com.vexel.staged";
+    // The folder of the editor's own in the cache folder, named after its data
+    // folder, which other data folders may share.
+    std::filesystem::path privateRoot() const {
+        return root / "cache" / "vexel" / instanceKey(root / "data" / "com.vexel.app" / "instance");
     }
-    std::filesystem::path exportFolder() const {
-        return root / "cache" / "vexel" / "com.vexel.exports";
-    }
+    std::filesystem::path stagingFolder() const { return privateRoot() / "com.vexel.staged"; }
+    std::filesystem::path exportFolder() const { return privateRoot() / "com.vexel.exports"; }
 
     vexel::testing::TemporaryFolder root;
     vexel::testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (root / "data").string()};

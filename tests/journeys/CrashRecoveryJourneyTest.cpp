@@ -35,10 +35,7 @@ void crashSession(const std::vector<std::string>& arguments) {
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
 
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
 
     chooseFromMenu(*panel->actionBar()->addButton(), QStringLiteral("Add Text"));
     AddTextPopover* form = panel->addTextPopover();

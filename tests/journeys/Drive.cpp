@@ -198,6 +198,14 @@ void dropFiles(QWidget& target, const QList<QUrl>& files) {
     ASSERT_TRUE(drop.isAccepted()) << "the drop was not taken";
 }
 
+void dropOneClip(QWidget& panel, const TimelineViewModel& timeline,
+                 const std::filesystem::path& clip) {
+    dropFiles(panel, {fileUrl(clip)});
+    ASSERT_TRUE(waitUntil([&] {
+        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
+    })) << "the dropped clip did not arrive";
+}
+
 QUrl fileUrl(const std::filesystem::path& path) {
     return QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
 }

@@ -84,6 +84,10 @@ void waitForPreview(const AppController& app);
 void dropFiles(QWidget& target, const QList<QUrl>& files);
 // The URL a file manager gives for `path`.
 QUrl fileUrl(const std::filesystem::path& path);
+// Drops `clip` on `panel`, whose timeline holds no video clip yet, and waits
+// until it is there, imported, as its one video clip.
+void dropOneClip(QWidget& panel, const TimelineViewModel& timeline,
+                 const std::filesystem::path& clip);
 
 // The bar the timeline shows for the clip `clipId`; null when none shows.
 DraggableClipBar* barOf(const TimelinePanel& panel, const Uuid& clipId);

@@ -3,6 +3,7 @@
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
 #include "journeys/PrivateHome.h"
+#include "journeys/PrivateMount.h"
 #include "journeys/SavedFolder.h"
 #include "presentation/views/chat/InstructionInputView.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
@@ -19,8 +20,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -183,6 +189,45 @@ void reopenSession(const std::vector<std::string>& arguments) {
     test::saveScreen(app->window(), QStringLiteral("journey-8-reopened.png"));
 }
 
+void placelessExportSession(const std::vector<std::string>& arguments) {
+    ASSERT_EQ(arguments.size(), 3u) << "the clip, the file to export to, whether its folder goes";
+    const std::filesystem::path clip = arguments[0];
+    const std::filesystem::path place = arguments[1];
+    const bool removeFolder = arguments[2] == "remove-folder";
+
+    std::unique_ptr<AppController> app;
+    ASSERT_NO_FATAL_FAILURE(startPastWelcome(app));
+    auto* panel = app->window().findChild<TimelinePanel*>();
+    ASSERT_NE(panel, nullptr) << "the window shows no timeline";
+    const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
+
+    chooseFromMenu(*panel->actionBar()->exportButton(), QStringLiteral("Export as .mp4"));
+    QFileDialog* exportPanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(exportPanel, nullptr);
+    if (removeFolder) {
+        // A stick pulled out while the panel is open.
+        std::filesystem::remove_all(place.parent_path());
+    }
+    answerFilePanel(*exportPanel, place);
+    const ChatHistoryManager& chat = app->editorGraph()->instructionViewModel().chatHistory();
+    const auto lastWords = [&] {
+        return chat.messages().empty() ? std::string() : chat.messages().back().content();
+    };
+    ASSERT_TRUE(waitUntil([&] { return lastWords().starts_with("The video was not saved"); }, 60s))
+        << "the chat said: " << lastWords();
+    announce(exportNotSaved + lastWords());
+
+    // Asked again where the movie goes; closed, the movie stays kept.
+    exportPanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(exportPanel, nullptr) << "the save was not asked for again";
+    test::saveScreen(app->window(), QStringLiteral("journey-export-not-saved.png"));
+    exportPanel->reject();
+    ASSERT_TRUE(waitUntil([&] { return lastWords().starts_with("The video is kept at"); }))
+        << "the chat said: " << lastWords();
+    announce(exportKept + lastWords());
+}
+
 namespace {
 
 TEST(EditExportSaveJourney, ClipsSplitTitledUndoneExportedWithForeignMediaSavedAndReopened) {
@@ -256,6 +301,73 @@ TEST(EditExportSaveJourney, ClipsSplitTitledUndoneExportedWithForeignMediaSavedA
     EXPECT_EQ(foreignPicture->pixelAspectNumerator, foreignPicture->pixelAspectDenominator);
 
     reopenSavedFolder(home, reopenSessionStep, folder, shownFile);
+}
+
+// A movie rendered whole that cannot go where the user said, its folder gone or
+// its disk full, is not reported as saved: the chat says why and where it is
+// kept, and it is still there, whole, after the next start's clean-up.
+TEST(EditExportSaveJourney, AMovieThatCannotBePutWhereAskedIsKeptThroughTheNextStart) {
+    const struct {
+        const char* what;
+        const char* folder;
+        const char* reason;
+        bool full;
+    } cases[] = {
+        {"the place's folder removed", "Stick", "its folder no longer exists", false},
+        {"the place's disk full", "Full Disk", "the disk is full", true},
+    };
+    for (const auto& [what, folderName, reason, full] : cases) {
+        SCOPED_TRACE(what);
+        const JourneyHome home;
+        const std::filesystem::path clip = home / "clip.mp4";
+        vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
+        const std::filesystem::path folder = home / folderName;
+        std::filesystem::create_directories(folder);
+        std::optional<PrivateMount> disk;
+        if (full) {
+            // One page: any movie is larger.
+            disk.emplace(PrivateMount::smallDisk(folder, 4096));
+            if (!disk->mounted()) {
+                std::printf("%s: skipped, this process may not mount: %s\n", what,
+                            std::strerror(errno));
+                continue;
+            }
+        }
+        const std::filesystem::path place = folder / "film.mp4";
+
+        ChildSession session(placelessExportSessionStep,
+                             {argument(clip), argument(place),
+                              QString::fromLatin1(full ? "keep-folder" : "remove-folder")},
+                             home.environment());
+        const std::optional<QString> told =
+            session.waitForLineStartingWith(QString::fromLatin1(exportNotSaved), 180s);
+        ASSERT_TRUE(told) << "the session did not say that the video was not saved";
+        const std::string sentence = told->toStdString();
+        const std::string opening =
+            std::string("The video was not saved to \u201cfilm.mp4\u201d: ") + reason + ". ";
+        EXPECT_TRUE(sentence.starts_with(opening)) << sentence;
+        const std::string keptAt = "It is kept at ";
+        const std::string closing = "; choose another place for it.";
+        const std::size_t begin = sentence.find(keptAt);
+        ASSERT_NE(begin, std::string::npos) << sentence;
+        ASSERT_TRUE(sentence.ends_with(closing)) << sentence;
+        const std::filesystem::path kept = sentence.substr(
+            begin + keptAt.size(), sentence.size() - closing.size() - begin - keptAt.size());
+        const std::optional<QString> keptLine =
+            session.waitForLineStartingWith(QString::fromLatin1(exportKept), 60s);
+        ASSERT_TRUE(keptLine);
+        EXPECT_EQ(keptLine->toStdString(), "The video is kept at " + kept.string() + ".");
+        EXPECT_TRUE(session.succeeds(60s)) << "the session's checks failed";
+        if (full) {
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a partial copy was left on the disk";
+        }
+
+        ChildSession later(holdingSessionStep, {}, home.environment());
+        ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning), 120s));
+        later.kill();
+        ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept << " went at the next start";
+        EXPECT_NEAR(media::Asset::load(kept).duration.seconds(), 2.0, 0.05);
+    }
 }
 
 } // namespace

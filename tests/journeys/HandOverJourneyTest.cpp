@@ -14,6 +14,7 @@
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
 #include "journeys/PrivateHome.h"
+#include "journeys/PrivateMount.h"
 #include "journeys/SteadyEdits.h"
 #include "presentation/support/EventLoop.h"
 #include "presentation/views/timeline/TimelinePanel.h"
@@ -27,9 +28,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +52,6 @@ namespace {
 
 constexpr const char* readyForFolder = "journey: ready for a folder";
 constexpr const char* readyForAnotherFolder = "journey: ready for another folder";
-constexpr const char* editorRunning = "journey: the editor runs";
 constexpr const char* mediaStaged = "journey: media staged";
 constexpr const char* workAutoSaved = "journey: work auto-saved";
 constexpr const char* secondEditor = "journey: a second editor started";
@@ -172,10 +169,7 @@ void stagingSession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
     writeProject(timeline.project(), projectFile);
     announce(mediaStaged);
 
@@ -246,10 +240,7 @@ void keepingSession(const std::vector<std::string>& arguments) {
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
-    dropFiles(*panel, {fileUrl(clip)});
-    ASSERT_TRUE(waitUntil([&] {
-        return timeline.importingCount() == 0 && timeline.project().videoClips().size() == 1;
-    })) << "the dropped clip did not arrive";
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
     if (autoSaves) {
         ASSERT_TRUE(waitForAutoSave(timeline.project())) << "the auto-save never held the work";
     }
@@ -476,46 +467,23 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     EXPECT_TRUE(second.succeeds(120s)) << "the second start's checks failed";
 }
 
-// `folder` made read-only by a bind mount, in a mount namespace of this
-// process's own that the sessions it starts inherit: gone with the process
-// whatever becomes of it. Unavailable without the right to mount.
-class ReadOnlyPlace {
-public:
-    explicit ReadOnlyPlace(std::filesystem::path folder)
-        : folder_(std::move(folder)) {
-        static const bool ownNamespace =
-            ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        mounted_ = ownNamespace &&
-                   ::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        if (mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                                nullptr) != 0) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-            mounted_ = false;
-        }
-    }
-    ~ReadOnlyPlace() {
-        if (mounted_) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    ReadOnlyPlace(const ReadOnlyPlace&) = delete;
-    ReadOnlyPlace& operator=(const ReadOnlyPlace&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-};
-
-TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEditorsWork) {
+// No state of the instance folder lets a later start run beside the editor;
+// a start over another data folder is an editor of its own, which may share
+// the cache folder (named, or in the one home folder): either way the running
+// editor's staged media and auto-save stay, and its Save As copies the media.
+TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
+    const auto withoutCacheFolder = [](QProcessEnvironment& environment) {
+        environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    };
     const struct {
         const char* what;
         // Before the first editor starts, and while it runs.
         std::function<void(const JourneyHome&)> before;
         std::function<void(const JourneyHome&)> meanwhile;
         bool readOnlyData = false;
+        // Set: the later start is over another data folder, with this done
+        // to both editors' environments.
+        std::function<void(QProcessEnvironment&)> otherData = {};
     } cases[] = {
         {"the instance folder removed while it runs",
          {},
@@ -533,8 +501,14 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
          },
          {}},
         {"the data folder read-only", {}, {}, true},
+        {"another data folder, the cache folder named", {}, {}, false, [](QProcessEnvironment&) {}},
+        {"another data folder, the cache folder in the home folder",
+         {},
+         {},
+         false,
+         withoutCacheFolder},
     };
-    for (const auto& [what, before, meanwhile, readOnlyData] : cases) {
+    for (const auto& [what, before, meanwhile, readOnlyData, otherData] : cases) {
         SCOPED_TRACE(what);
         const JourneyHome home;
         const std::filesystem::path clip = home / "imported clip.mp4";
@@ -543,13 +517,20 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
         const std::filesystem::path goAhead = home / "go-ahead";
         const std::filesystem::path saved = home / "projects" / "Kept Film";
         std::filesystem::create_directories(saved.parent_path());
+        QProcessEnvironment environment = home.environment();
+        QProcessEnvironment laterEnvironment = environment;
+        if (otherData) {
+            otherData(environment);
+            laterEnvironment = environment;
+            laterEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), argument(home / "other data"));
+        }
         if (before) {
             before(home);
         }
-        std::optional<ReadOnlyPlace> readOnly;
+        std::optional<PrivateMount> readOnly;
         if (readOnlyData) {
             std::filesystem::create_directories(home / "data");
-            readOnly.emplace(home / "data");
+            readOnly.emplace(PrivateMount::readOnly(home / "data"));
             if (!readOnly->mounted()) {
                 std::printf("%s: skipped, this process may not mount: %s\n", what,
                             std::strerror(errno));
@@ -561,7 +542,7 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
                              {argument(clip), argument(projectFile), argument(goAhead),
                               argument(saved),
                               QString::fromLatin1(readOnlyData ? "none" : "auto-save")},
-                             home.environment());
+                             environment);
         ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
         const std::optional<std::filesystem::path> staged =
             readProject(projectFile).videoClips().front().assetURL;
@@ -570,10 +551,18 @@ TEST(HandOverJourney, NoStateOfTheInstanceFolderLetsASecondStartTakeTheRunningEd
             meanwhile(home);
         }
 
-        ChildSession later(secondStartStep, {}, home.environment());
-        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
-            << "the later start did not hand over";
-        EXPECT_TRUE(later.succeeds(60s));
+        if (otherData) {
+            ChildSession later(holdingSessionStep, {}, laterEnvironment);
+            ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning), 120s))
+                << "the editor over the other data folder did not start";
+            // Ended before the first one saves, so that its window takes no keys.
+            later.kill();
+        } else {
+            ChildSession later(secondStartStep, {}, laterEnvironment);
+            EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
+                << "the later start did not hand over";
+            EXPECT_TRUE(later.succeeds(60s));
+        }
         EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
         const std::filesystem::path autoSave =
             home / "data" / "com.vexel.app" / "autosave" / "project.json";

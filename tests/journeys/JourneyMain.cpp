@@ -24,13 +24,21 @@ using vexel::journeys::ChildStep;
 std::optional<ChildStep> findChildStep(std::string_view name) {
     using namespace vexel::journeys;
     const std::pair<const char*, ChildStep> steps[] = {
-        {editSessionStep, editSession},           {reopenSessionStep, reopenSession},
-        {crashSessionStep, crashSession},         {recoverSessionStep, recoverSession},
-        {steadySessionStep, steadySession},       {everydaySessionStep, everydaySession},
-        {everydayReopenedStep, everydayReopened}, {receivingSessionStep, receivingSession},
-        {holdingSessionStep, holdingSession},     {stagingSessionStep, stagingSession},
-        {secondStartStep, secondStart},           {takingOverSessionStep, takingOverSession},
-        {keepingSessionStep, keepingSession},     {openingSessionStep, openingSession},
+        {editSessionStep, editSession},
+        {reopenSessionStep, reopenSession},
+        {crashSessionStep, crashSession},
+        {recoverSessionStep, recoverSession},
+        {steadySessionStep, steadySession},
+        {everydaySessionStep, everydaySession},
+        {everydayReopenedStep, everydayReopened},
+        {receivingSessionStep, receivingSession},
+        {holdingSessionStep, holdingSession},
+        {stagingSessionStep, stagingSession},
+        {secondStartStep, secondStart},
+        {takingOverSessionStep, takingOverSession},
+        {keepingSessionStep, keepingSession},
+        {openingSessionStep, openingSession},
+        {placelessExportSessionStep, placelessExportSession},
         {unansweredStartStep, unansweredStart},
     };
     for (const auto& [stepName, step] : steps) {

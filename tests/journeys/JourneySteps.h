@@ -22,6 +22,17 @@ void editSession(const std::vector<std::string>& arguments);
 inline constexpr const char* reopenSessionStep = "reopen-session";
 void reopenSession(const std::vector<std::string>& arguments);
 
+// Drops the clip given as first argument and exports it as MP4 into the file
+// given as second argument, whose folder it removes first while the panel is
+// open when the third argument is "remove-folder"; announces the chat's
+// sentence that the video was not saved there (`exportNotSaved`), closes the
+// save panel that opens again and announces the sentence that follows
+// (`exportKept`), and ends.
+inline constexpr const char* placelessExportSessionStep = "placeless-export-session";
+inline constexpr const char* exportNotSaved = "journey: not saved: ";
+inline constexpr const char* exportKept = "journey: kept: ";
+void placelessExportSession(const std::vector<std::string>& arguments);
+
 // Drops the clip given as first argument, adds a text with "Add Text",
 // writes its project into the file named second, waits until the auto-save
 // holds it and announces `readyToBeKilled`.
@@ -35,10 +46,12 @@ inline constexpr const char* recoverSessionStep = "recover-session";
 void recoverSession(const std::vector<std::string>& arguments);
 
 // Starts the editor fresh (first argument "fresh") or answers Recover to the
-// recovery question ("recover"), and announces the texts it then shows. With
-// "edit" as third argument it goes on adding texts named after the session
-// (second argument), one every 2 to 3 s, announcing each with the moment it
-// was made, until it is killed; with "end" it ends there.
+// recovery question ("recover"), announces the texts it then shows and checks
+// that the media of its clips are there. With "edit" as third argument it
+// drops the clip given as fourth argument, if any, when it started fresh, and
+// goes on adding texts named after the session (second argument), one every 2
+// to 3 s, announcing each with the moment it was made, until it is killed;
+// with "end" it ends there.
 inline constexpr const char* steadySessionStep = "steady-session";
 void steadySession(const std::vector<std::string>& arguments);
 
@@ -72,6 +85,7 @@ void receivingSession(const std::vector<std::string>& arguments);
 
 // Starts the editor and announces that it runs, until it is killed.
 inline constexpr const char* holdingSessionStep = "holding-session";
+inline constexpr const char* editorRunning = "journey: the editor runs";
 void holdingSession(const std::vector<std::string>& arguments);
 
 // Drops the clip given as first argument, writes the project into the file

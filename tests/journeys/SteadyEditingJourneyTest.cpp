@@ -3,6 +3,7 @@
 // moment, twice: every edit made 15 s or more before a kill is there when
 // the next start recovers the work.
 #include "app/screenshots/ScreenGrab.h"
+#include "foundation/Uuid.h"
 #include "journeys/ChildSession.h"
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
@@ -12,6 +13,7 @@
 #include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/media/MovieMaker.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,7 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,10 +59,13 @@ std::chrono::nanoseconds addText(TimelinePanel& panel, const TimelineViewModel& 
 } // namespace
 
 void steadySession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 3u) << "fresh or recover, the session's number, edit or end";
+    ASSERT_TRUE(arguments.size() == 3u || arguments.size() == 4u)
+        << "fresh or recover, the session's number, edit or end, and a clip to drop";
     const bool recover = arguments[0] == "recover";
     const std::string session = arguments[1];
     const bool edits = arguments[2] == "edit";
+    const std::optional<std::filesystem::path> clip =
+        arguments.size() == 4u ? std::optional<std::filesystem::path>(arguments[3]) : std::nullopt;
 
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
@@ -74,6 +82,10 @@ void steadySession(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(waitUntil([&] { return app->startup() && app->startup()->isFinished(); }));
     const TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
     announce(recoveredLine + joined(textNames(timeline.project())));
+    for (const Clip& video : timeline.project().videoClips()) {
+        EXPECT_TRUE(video.assetURL && std::filesystem::is_regular_file(*video.assetURL))
+            << "the media of " << video.assetName << " went";
+    }
     if (!edits) {
         return;
     }
@@ -81,6 +93,9 @@ void steadySession(const std::vector<std::string>& arguments) {
 
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
+    if (clip && !recover) {
+        ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, *clip));
+    }
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pause(2000, 3000);
     const auto until = std::chrono::steady_clock::now() + 120s;
@@ -104,6 +119,51 @@ int killsToMake() {
     return kills > 0 ? kills : 2;
 }
 
+// An editor of a journey, started and killed in turn: its folders, its
+// session running now, and what its sessions made and kept.
+struct SteadyEditor {
+    std::string name;
+    QProcessEnvironment environment;
+    std::unique_ptr<ChildSession> child;
+    int session = 0;
+    std::vector<std::string> kept;
+    std::vector<Edit> edits;
+    std::chrono::nanoseconds killedAt{0};
+
+    // Starts its next session, fresh (dropping `clip`, if any) or recovering,
+    // editing or ending at once, and checks what that start recovered.
+    void start(bool fresh, bool edit, const std::optional<std::filesystem::path>& clip = {}) {
+        ++session;
+        const std::string label = name + std::to_string(session);
+        QStringList arguments{QString::fromLatin1(fresh ? "fresh" : "recover"),
+                              QString::fromStdString(label),
+                              QString::fromLatin1(edit ? "edit" : "end")};
+        if (fresh && clip) {
+            arguments << argument(*clip);
+        }
+        child = std::make_unique<ChildSession>(steadySessionStep, arguments, environment);
+        const std::optional<QString> recovered =
+            child->waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
+        ASSERT_TRUE(recovered) << "session " << label << " did not start";
+        const std::vector<std::string> names = split(*recovered);
+        if (!fresh) {
+            SCOPED_TRACE("session " + label);
+            expectEditsKept(kept, names, edits, killedAt, session - 1);
+        }
+        kept = names;
+        edits.clear();
+    }
+
+    void kill() {
+        killedAt = sinceBoot();
+        child->kill();
+        ASSERT_EQ(child->process().exitStatus(), QProcess::CrashExit);
+        collectLastEdits(*child, edits);
+        std::printf("steady editing: session %s%d killed after %zu edits\n", name.c_str(), session,
+                    edits.size());
+    }
+};
+
 TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
     const JourneyHome home;
     const unsigned seed = std::random_device{}();
@@ -111,39 +171,17 @@ TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> editing(20'000, 40'000);
 
-    std::vector<std::string> kept; // what the last start recovered
-    std::vector<Edit> edits;       // made by the session killed last
-    std::chrono::nanoseconds killedAt{0};
+    SteadyEditor editor;
+    editor.environment = home.environment();
     const int kills = killsToMake();
-    for (int session = 1; session <= kills + 1; ++session) {
-        const bool last = session == kills + 1;
-        ChildSession child(steadySessionStep,
-                           {QString::fromLatin1(session == 1 ? "fresh" : "recover"),
-                            QString::number(session), QString::fromLatin1(last ? "end" : "edit")},
-                           home.environment());
-        const std::optional<QString> recovered =
-            child.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
-        ASSERT_TRUE(recovered) << "session " << session << " did not start";
-        const std::vector<std::string> names = split(*recovered);
-
-        if (session > 1) {
-            expectEditsKept(kept, names, edits, killedAt, session - 1);
-        }
-        kept = names;
-        if (last) {
-            EXPECT_TRUE(child.succeeds(60s)) << "the last session's checks failed";
-            break;
-        }
-
-        edits.clear();
-        ASSERT_NO_FATAL_FAILURE(
-            collectEdits(child, session, std::chrono::milliseconds(editing(random)), edits));
-        killedAt = sinceBoot();
-        child.kill();
-        ASSERT_EQ(child.process().exitStatus(), QProcess::CrashExit);
-        collectLastEdits(child, edits);
-        std::printf("steady editing: session %d killed after %zu edits\n", session, edits.size());
+    for (int session = 1; session <= kills; ++session) {
+        ASSERT_NO_FATAL_FAILURE(editor.start(session == 1, true));
+        ASSERT_NO_FATAL_FAILURE(collectEdits(
+            *editor.child, session, std::chrono::milliseconds(editing(random)), editor.edits));
+        ASSERT_NO_FATAL_FAILURE(editor.kill());
     }
+    ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
+    EXPECT_TRUE(editor.child->succeeds(60s)) << "the last session's checks failed";
 }
 
 // A clean-up tool empties the instance folder while the user edits, and the
@@ -158,14 +196,11 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> editing(20'000, 40'000);
 
-    ChildSession first(steadySessionStep,
-                       {QStringLiteral("fresh"), QStringLiteral("1"), QStringLiteral("edit")},
-                       home.environment());
-    ASSERT_TRUE(first.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s))
-        << "the first session did not start";
-    std::vector<Edit> edits;
+    SteadyEditor editor;
+    editor.environment = home.environment();
+    ASSERT_NO_FATAL_FAILURE(editor.start(true, true));
     ASSERT_NO_FATAL_FAILURE(
-        collectEdits(first, 1, std::chrono::milliseconds(editing(random)), edits));
+        collectEdits(*editor.child, 1, std::chrono::milliseconds(editing(random)), editor.edits));
 
     std::filesystem::remove_all(home / "data" / "com.vexel.app" / "instance");
     {
@@ -174,20 +209,82 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
             << "the later start ran beside the editor";
         EXPECT_TRUE(later.waitForExit(60s));
     }
-    const std::chrono::nanoseconds killedAt = sinceBoot();
-    first.kill();
-    ASSERT_EQ(first.process().exitStatus(), QProcess::CrashExit);
-    collectLastEdits(first, edits);
-    std::printf("steady editing, instance folder removed: killed after %zu edits\n", edits.size());
+    ASSERT_NO_FATAL_FAILURE(editor.kill());
+    ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
+    EXPECT_TRUE(editor.child->succeeds(60s)) << "the next session's checks failed";
+}
 
-    ChildSession next(steadySessionStep,
-                      {QStringLiteral("recover"), QStringLiteral("2"), QStringLiteral("end")},
-                      home.environment());
-    const std::optional<QString> recovered =
-        next.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
-    ASSERT_TRUE(recovered) << "the next session did not start";
-    expectEditsKept({}, split(*recovered), edits, killedAt, 1);
-    EXPECT_TRUE(next.succeeds(60s)) << "the next session's checks failed";
+// The imported media files, staged as "<UUID>_<name>", that any editor keeps
+// in the cache folder `cache` (not the carrier movies that an editor makes and
+// renames there itself).
+std::set<std::filesystem::path> stagedImports(const std::filesystem::path& cache) {
+    std::set<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& root : std::filesystem::directory_iterator(cache / "vexel", error)) {
+        std::error_code inner;
+        for (const auto& file :
+             std::filesystem::directory_iterator(root.path() / "com.vexel.staged", inner)) {
+            const std::string name = file.path().filename().string();
+            if (name.size() > 37 && name[36] == '_' && Uuid::parse(name.substr(0, 36))) {
+                files.insert(file.path());
+            }
+        }
+    }
+    return files;
+}
+
+// Two editors over two data folders share one cache folder, each killed in
+// turn and started again while the other edits, then both at once: every
+// start leaves the other's staged media alone, and each recovers every edit
+// made 15 s or more before its kill, with its clip.
+TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile) {
+    const JourneyHome home;
+    const unsigned seed = std::random_device{}();
+    std::printf("steady editing, two editors: seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> editing(20'000, 40'000);
+    const std::filesystem::path clip = home / "steady clip.mp4";
+    vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
+
+    SteadyEditor a;
+    a.name = "A";
+    a.environment = home.environment();
+    SteadyEditor b;
+    b.name = "B";
+    b.environment = home.environment();
+    b.environment.insert(QStringLiteral("XDG_DATA_HOME"), argument(home / "data-b"));
+    std::set<std::filesystem::path> staged;
+    const auto expectStagedKept = [&](const char* when) {
+        for (const std::filesystem::path& file : staged) {
+            EXPECT_TRUE(std::filesystem::exists(file)) << file << " went " << when;
+        }
+    };
+
+    ASSERT_NO_FATAL_FAILURE(a.start(true, true, clip));
+    ASSERT_NO_FATAL_FAILURE(b.start(true, true, clip));
+    const auto editAndKill = [&](SteadyEditor& editor) {
+        ASSERT_NO_FATAL_FAILURE(collectEdits(*editor.child, editor.session,
+                                             std::chrono::milliseconds(editing(random)),
+                                             editor.edits));
+        staged.merge(stagedImports(home / "cache"));
+        ASSERT_NO_FATAL_FAILURE(editor.kill());
+    };
+    // Each killed while the other edits, and started again beside it.
+    for (SteadyEditor* editor : {&a, &b}) {
+        ASSERT_NO_FATAL_FAILURE(editAndKill(*editor));
+        ASSERT_NO_FATAL_FAILURE(editor->start(false, true));
+        expectStagedKept("at a start beside a running editor");
+    }
+    // Then both; each start finds the other's unsaved work waiting.
+    for (SteadyEditor* editor : {&a, &b}) {
+        ASSERT_NO_FATAL_FAILURE(editAndKill(*editor));
+    }
+    EXPECT_GE(staged.size(), 2u) << "the clips were not staged";
+    for (SteadyEditor* editor : {&a, &b}) {
+        ASSERT_NO_FATAL_FAILURE(editor->start(false, false));
+        EXPECT_TRUE(editor->child->succeeds(60s)) << editor->name << "'s last checks failed";
+        expectStagedKept("at a start after both were killed");
+    }
 }
 
 } // namespace

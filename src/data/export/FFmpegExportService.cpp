@@ -205,7 +205,7 @@ FFmpegExportService::FFmpegExportService(CompositionBuilder compositionBuilder,
     , tuning_(std::move(tuning)) {}
 
 std::filesystem::path FFmpegExportService::exportDirectory() {
-    return privateFolderPath("com.vexel.exports");
+    return privateFolderPath(privatefolder::exports);
 }
 
 void FFmpegExportService::cleanExportDirectory() {

@@ -5,7 +5,7 @@
 namespace vexel {
 
 std::filesystem::path stagingFolderPath() {
-    return privateFolderPath("com.vexel.staged");
+    return privateFolderPath(privatefolder::staged);
 }
 
 std::filesystem::path ensureStagingFolder() {

@@ -5,7 +5,7 @@
 namespace vexel {
 
 // The private folder that holds staged imports and carrier movies
-// ("com.vexel.staged", see privateFolderPath).
+// ("com.vexel.staged" in the editor's private root, see privateFolderPath).
 std::filesystem::path stagingFolderPath();
 
 // The staging folder, created (mode 0700) when absent. Throws

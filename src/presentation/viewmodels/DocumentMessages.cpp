@@ -167,6 +167,8 @@ std::string mediaReason(const std::vector<UnavailableMedia>& clips) {
     return reason;
 }
 
+} // namespace
+
 // What the system's error means to someone saving a project.
 std::string causeText(const std::error_code& cause) {
     if (cause == std::errc::no_space_on_device) {
@@ -203,6 +205,8 @@ std::string causeText(const std::error_code& cause) {
     }
     return text;
 }
+
+namespace {
 
 // Mebibytes with one decimal, rounded up so that a size over a limit never
 // reads as the limit: "64", "70.2".

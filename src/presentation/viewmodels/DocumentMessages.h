@@ -50,6 +50,10 @@ std::string exportWriteFailed(const std::error_code& cause);
 // a project too large to write, a link or file where a folder was expected,
 // or what the system said (a full disk, no permission).
 FailureText saveFailed(const std::filesystem::path& folder, const std::exception_ptr& error);
+// What the system's error means to someone writing a file: "the disk is
+// full", "permission denied", or the system's own words, lower-cased.
+std::string causeText(const std::error_code& cause);
+
 // The same reason as a sentence, for the detail of the auto-save's notice;
 // none when there is nothing to say beyond the notice.
 std::optional<std::string> autoSaveFailureDetail(const std::exception_ptr& error);

@@ -1,8 +1,12 @@
 #include "presentation/viewmodels/ExportCoordinator.h"
 
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/MoveFile.h"
+#include "foundation/PrivateFolder.h"
+#include "foundation/UnicodeText.h"
 #include "presentation/helpers/ExportFileName.h"
 #include "presentation/helpers/FileNameText.h"
+#include "presentation/viewmodels/DocumentMessages.h"
 #include "presentation/viewmodels/runtime/BackgroundWork.h"
 
 #include <QCoreApplication>
@@ -10,19 +14,88 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <exception>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace vexel {
 
+namespace {
+
+constexpr int kMaxKeptNames = 1000;
+
+// Moves the rendered file `source` into `folder` under its own name, or with
+// "-1", "-2", … before the suffix while that is taken; where it lies then
+// (still `source` when it cannot be moved).
+std::filesystem::path keepAside(const std::filesystem::path& source,
+                                const std::filesystem::path& folder) {
+    if (source.parent_path() == folder) {
+        return source;
+    }
+    try {
+        ensurePrivateFolder(folder);
+        const std::string stem = source.stem().string();
+        const std::string extension = source.extension().string();
+        for (int suffix = 0; suffix < kMaxKeptNames; ++suffix) {
+            const std::filesystem::path kept =
+                folder / (suffix == 0 ? source.filename().string()
+                                      : stem + "-" + std::to_string(suffix) + extension);
+            try {
+                renameWithoutReplacing(source, kept);
+                return kept;
+            } catch (const std::filesystem::filesystem_error& error) {
+                if (error.code() != std::errc::file_exists) {
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return source;
+}
+
+// Why a movie could not be moved to the place chosen, as the user reads it.
+std::string moveFailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory) {
+            return "its folder no longer exists";
+        }
+        return documentmessages::causeText(error.code());
+    } catch (...) {
+        return "it could not be moved there";
+    }
+}
+
+std::string shownPath(const std::filesystem::path& path) {
+    return unicode::replacingInvalidUtf8(path.string());
+}
+
+struct MoveOutcome {
+    // Where the movie lies once the move ended.
+    std::filesystem::path movie;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+ExportCoordinator::Keeping ExportCoordinator::Keeping::inPrivateFolders() {
+    return Keeping{privateFolderPath(privatefolder::unsavedExports),
+                   privateFolderPath(privatefolder::moves)};
+}
+
 ExportCoordinator::ExportCoordinator(DirectoryProvider exportDirectoryProvider,
                                      std::shared_ptr<Logger> logger, QThreadPool* mover,
-                                     QObject* parent)
+                                     std::optional<Keeping> keeping, QObject* parent)
     : QObject(parent)
     , exportProgress_(std::nullopt, [this] { emit exportProgressChanged(); })
     , exportSaveRequest_(std::nullopt, [this] { emit exportSaveRequestChanged(); })
     , exportDirectoryProvider_(std::move(exportDirectoryProvider))
     , logger_(std::move(logger))
-    , mover_(mover ? mover : QThreadPool::globalInstance()) {}
+    , mover_(mover ? mover : QThreadPool::globalInstance())
+    , keeping_(keeping ? std::move(*keeping) : Keeping::inPrivateFolders()) {}
 
 void ExportCoordinator::setExportProgress(std::optional<ExportProgress> progress) {
     exportProgress_.set(progress);
@@ -72,18 +145,45 @@ ExportCoordinator::completeExportSave(std::filesystem::path destination) {
     if (!extension.empty()) {
         destination = withExportSuffix(destination, extension.substr(1));
     }
-    const std::shared_ptr<Logger> logger = logger_;
-    auto move = [source = request->sourceURL, destination] {
-        moveFileReplacing(source, destination);
+    auto move = [source = request->sourceURL, destination, keeping = keeping_] {
+        // Out of the export folder before anything can fail or be killed: a
+        // start removes that folder, and this movie the user meant to keep.
+        MoveOutcome outcome{keepAside(source, keeping.unsavedExports), nullptr};
+        try {
+            moveFileReplacing(outcome.movie, destination, keeping.moveRecords);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        return outcome;
     };
-    try {
-        co_await runInBackground(mover_, std::move(move));
-    } catch (...) {
-        logger->error("[Export] Failed to move file to chosen destination");
-        co_return "Exported video to " + displayFileName(request->sourceURL) +
-            " (could not move to selected location)";
+    const std::shared_ptr<Logger> logger = logger_;
+    const std::filesystem::path unsavedExports = keeping_.unsavedExports;
+    const QPointer<ExportCoordinator> self(this);
+    const MoveOutcome outcome = co_await runInBackground(mover_, std::move(move));
+    if (!outcome.failure) {
+        co_return "Exported video to " + displayFileName(destination);
     }
-    co_return "Exported video to " + displayFileName(destination);
+    logger->error("[Export] Failed to move file to chosen destination");
+    // The movie is whole where it lies: the user may still put it elsewhere.
+    if (self) {
+        self->requestSave(outcome.movie);
+    }
+    const bool kept = outcome.movie.parent_path() == unsavedExports;
+    co_return "The video was not saved to \u201c" + displayFileName(destination) +
+        "\u201d: " + moveFailureText(outcome.failure) + ". It is " + (kept ? "kept " : "") + "at " +
+        shownPath(outcome.movie) + "; choose another place for it.";
+}
+
+std::optional<std::string> ExportCoordinator::dismissExportSave() {
+    const std::optional<ExportSaveRequest> request = exportSaveRequest();
+    if (!request) {
+        return std::nullopt;
+    }
+    setExportSaveRequest(std::nullopt);
+    if (request->sourceURL.parent_path() == keeping_.unsavedExports) {
+        return "The video is kept at " + shownPath(request->sourceURL) + ".";
+    }
+    return "Exported video to " + request->suggestedName;
 }
 
 } // namespace vexel

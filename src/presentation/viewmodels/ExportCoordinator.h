@@ -32,10 +32,24 @@ public:
     // The folder a save dialog opens in by default.
     using DirectoryProvider = std::function<std::filesystem::path()>;
 
+    // Where a finished movie is kept once the user has chosen its place, until
+    // it is there (so that no start removes it with the export folder, should
+    // the move fail or be killed), and where the move records the copy it
+    // makes beside that place.
+    struct Keeping {
+        std::filesystem::path unsavedExports;
+        std::filesystem::path moveRecords;
+
+        // The editor's private folders for them.
+        static Keeping inPrivateFolders();
+    };
+
     // `mover` runs the file moves (on a worker thread, so that a copy across
     // file systems never stalls the window); none: the global thread pool.
+    // `keeping`: none keeps in the editor's private folders.
     ExportCoordinator(DirectoryProvider exportDirectoryProvider, std::shared_ptr<Logger> logger,
-                      QThreadPool* mover = nullptr, QObject* parent = nullptr);
+                      QThreadPool* mover = nullptr, std::optional<Keeping> keeping = std::nullopt,
+                      QObject* parent = nullptr);
 
     // None while no export runs.
     const std::optional<ExportProgress>& exportProgress() const { return exportProgress_.get(); }
@@ -65,8 +79,14 @@ public:
     // its format (corrected or added: withExportSuffix), replacing a file of
     // that name; the dialog asks before a replacement of the corrected name.
     // Completes with the chat sentence that names the file as written, or
-    // with nothing when no request was pending.
+    // with nothing when no request was pending. A movie that cannot be put
+    // there stays whole in the unsaved exports: the sentence says that it was
+    // not saved there, why, and where it is kept, and the save is asked for
+    // again.
     QCoro::Task<std::optional<std::string>> completeExportSave(std::filesystem::path destination);
+    // The user closed the save dialog: the request is cleared, and the
+    // sentence names where the movie stays (nothing when none was pending).
+    std::optional<std::string> dismissExportSave();
 
 signals:
     void exportProgressChanged();
@@ -78,6 +98,7 @@ private:
     DirectoryProvider exportDirectoryProvider_;
     std::shared_ptr<Logger> logger_;
     QThreadPool* mover_;
+    Keeping keeping_;
     // Raised at every start and end of an export; a progress report counts only
     // while it is the one its export began with.
     std::uint64_t exportGeneration_ = 0;

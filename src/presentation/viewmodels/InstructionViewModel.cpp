@@ -341,12 +341,9 @@ void InstructionViewModel::reportExportFailure(const std::exception_ptr& error,
 }
 
 void InstructionViewModel::cancelExportSave() {
-    const std::optional<ExportSaveRequest> request = exportCoordinator_.exportSaveRequest();
-    if (!request) {
-        return;
+    if (const std::optional<std::string> told = exportCoordinator_.dismissExportSave()) {
+        chatHistory_.appendAssistantMessage(*told);
     }
-    exportCoordinator_.setExportSaveRequest(std::nullopt);
-    chatHistory_.appendAssistantMessage("Exported video to " + request->suggestedName);
 }
 
 void InstructionViewModel::prepareForNewProject() {

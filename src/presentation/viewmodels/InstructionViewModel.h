@@ -112,8 +112,8 @@ public:
     void startDirectExport(ExportFormat format);
     static constexpr const char* exportRunningNotice =
         "An export is already running. Wait for it to finish, or stop it first.";
-    // The save dialog was dismissed: the file stays in the export folder, and
-    // the chat says under which name.
+    // The save dialog was dismissed: the file stays where it is, and the chat
+    // says so (ExportCoordinator::dismissExportSave).
     void cancelExportSave();
     // Before a new or opened project: stops the running task and empties the
     // input, the chat and the export hand-off.

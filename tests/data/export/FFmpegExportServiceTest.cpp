@@ -11,6 +11,8 @@
 #include "domain/entities/ExportError.h"
 #include "domain/usecases/ExportUseCase.h"
 #include "foundation/CancellationError.h"
+#include "foundation/DataHome.h"
+#include "foundation/PrivateFolder.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "support/FileContents.h"
@@ -113,7 +115,7 @@ protected:
     std::shared_ptr<FFmpegExportService> service = std::make_shared<FFmpegExportService>(
         CompositionBuilder(logger, assets), logger, [] { return kNow; });
 
-    std::filesystem::path exports() const { return runtime / "vexel" / "com.vexel.exports"; }
+    std::filesystem::path exports() const { return *privateRoot() / "com.vexel.exports"; }
 
     ExportResult exportProject(const Project& project, ExportFormat format, ProgressLog& progress,
                                std::stop_token stop = {}) {
@@ -376,8 +378,11 @@ TEST_F(FFmpegExportServiceTest, EmptyProjectsSoundOnlyAndSilentProjects) {
 TEST(FFmpegExportServiceFolder, FolderNamesAndSettings) {
     vexel::testing::TemporaryFolder runtime;
     vexel::testing::ScopedEnvironment xdg{"XDG_CACHE_HOME", runtime.path().string()};
+    vexel::testing::ScopedEnvironment data{"XDG_DATA_HOME", (runtime / "data").string()};
     const auto folder = FFmpegExportService::exportDirectory();
-    EXPECT_EQ(folder, runtime / "vexel" / "com.vexel.exports");
+    EXPECT_EQ(folder, runtime / "vexel" /
+                          instanceKey(runtime / "data" / "com.vexel.app" / "instance") /
+                          "com.vexel.exports");
     EXPECT_NO_THROW(FFmpegExportService::cleanExportDirectory());
     std::filesystem::create_directories(folder / "left");
     std::ofstream(folder / "left" / "VexelExport_old.mp4") << "x";

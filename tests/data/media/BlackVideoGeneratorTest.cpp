@@ -1,6 +1,7 @@
 #include "data/media/BlackVideoGenerator.h"
 #include "data/media/BlackVideoGeneratorError.h"
 #include "foundation/CancellationError.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/Uuid.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
@@ -26,7 +27,7 @@ protected:
     TemporaryFolder runtime;
     ScopedEnvironment xdg{"XDG_CACHE_HOME", runtime.path().string()};
 
-    std::filesystem::path staging() const { return runtime / "vexel" / "com.vexel.staged"; }
+    std::filesystem::path staging() const { return *vexel::privateRoot() / "com.vexel.staged"; }
 
     static BlackVideoGeneratorError::Kind failureOf(Size size, double duration, int fps) {
         try {

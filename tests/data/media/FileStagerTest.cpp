@@ -1,6 +1,8 @@
 #include "data/media/FileStager.h"
 #include "data/media/FileStagerError.h"
 #include "data/media/StagingFolder.h"
+#include "foundation/DataHome.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/UnicodeText.h"
 #include "foundation/Uuid.h"
 #include "support/FileContents.h"
@@ -39,7 +41,7 @@ protected:
     ScopedEnvironment xdg{"XDG_CACHE_HOME", cache.path().string()};
     FileStager stager;
 
-    std::filesystem::path staging() const { return cache / "vexel" / "com.vexel.staged"; }
+    std::filesystem::path staging() const { return *vexel::privateRoot() / "com.vexel.staged"; }
 
     std::filesystem::path source(const std::string& name, const std::string& content = "media") {
         auto path = sources / name;
@@ -188,32 +190,45 @@ TEST_F(FileStagerTest, CleaningRemovesTheFolderAndToleratesItsAbsence) {
     EXPECT_NO_THROW(stager.cleanStagingDirectory());
 }
 
-TEST(StagingFolder, LivesOnDiskInTheUserCacheFolder) {
+TEST(StagingFolder, LivesOnDiskInTheUserCacheFolderApartForEachDataFolder) {
     TemporaryFolder home;
     TemporaryFolder runtime;
     ScopedEnvironment homeVariable("HOME", home.path().string());
     // The memory-backed runtime folder is never used, even when it is there.
     ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
+    const std::string ownKey =
+        vexel::instanceKey(home / ".local" / "share" / "com.vexel.app" / "instance");
+    const std::string otherKey = vexel::instanceKey("/data/b/com.vexel.app/instance");
+    ASSERT_NE(ownKey, otherKey);
     const struct {
         std::optional<std::string> cacheHome;
+        std::optional<std::string> dataHome;
         std::filesystem::path expected;
     } cases[] = {
-        {std::nullopt, home / ".cache" / "vexel" / "com.vexel.staged"},
+        {std::nullopt, std::nullopt, home / ".cache" / "vexel" / ownKey / "com.vexel.staged"},
         // A relative cache folder is ignored, as the XDG base directories ask.
-        {"relative/cache", home / ".cache" / "vexel" / "com.vexel.staged"},
-        {"", home / ".cache" / "vexel" / "com.vexel.staged"},
-        {"/tmp/../tmp/x", std::filesystem::path("/tmp/../tmp/x/vexel/com.vexel.staged")},
+        {"relative/cache", std::nullopt, home / ".cache" / "vexel" / ownKey / "com.vexel.staged"},
+        {"", "relative/data", home / ".cache" / "vexel" / ownKey / "com.vexel.staged"},
+        {"/tmp/../tmp/x", std::nullopt,
+         std::filesystem::path("/tmp/../tmp/x/vexel") / ownKey / "com.vexel.staged"},
+        // Another data folder over the same cache folder has a folder of its own.
+        {std::nullopt, "/data/b", home / ".cache" / "vexel" / otherKey / "com.vexel.staged"},
+        {"/c", "/data/b", std::filesystem::path("/c/vexel") / otherKey / "com.vexel.staged"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment cache("XDG_CACHE_HOME", c.cacheHome);
-        EXPECT_EQ(vexel::stagingFolderPath(), c.expected) << c.cacheHome.value_or("unset");
+        ScopedEnvironment data("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(vexel::stagingFolderPath(), c.expected)
+            << c.cacheHome.value_or("unset") << ", " << c.dataHome.value_or("unset");
     }
 
     // Made with the folders above it that are missing, all private.
     ScopedEnvironment unset("XDG_CACHE_HOME", std::nullopt);
-    const auto expected = home / ".cache" / "vexel" / "com.vexel.staged";
+    ScopedEnvironment unsetData("XDG_DATA_HOME", std::nullopt);
+    const auto expected = home / ".cache" / "vexel" / ownKey / "com.vexel.staged";
     EXPECT_EQ(vexel::ensureStagingFolder(), expected);
-    for (const auto& folder : {home / ".cache", home / ".cache" / "vexel", expected}) {
+    for (const auto& folder :
+         {home / ".cache", home / ".cache" / "vexel", expected.parent_path(), expected}) {
         struct stat info {};
         ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;

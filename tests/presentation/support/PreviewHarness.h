@@ -43,8 +43,10 @@ struct PreviewHarness {
     }
 
     vexel::testing::TemporaryFolder folder;
-    // The black carrier under overlays is written below the runtime folder.
+    // The black carrier under overlays is written below the cache folder: the
+    // test's own, never the user's.
     vexel::testing::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", folder.path().string()};
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
     std::shared_ptr<vexel::testing::ManualClock> clock =
         std::make_shared<vexel::testing::ManualClock>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();

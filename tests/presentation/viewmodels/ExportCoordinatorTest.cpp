@@ -2,6 +2,7 @@
 
 #include "presentation/support/EventLoop.h"
 #include "support/FileContents.h"
+#include "support/MemoryFolder.h"
 #include "support/RecordingLogger.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -17,31 +18,12 @@ using namespace vexel;
 using vexel::testing::TemporaryFolder;
 
 namespace fs = std::filesystem;
+using vexel::test::MemoryFolder;
+using vexel::test::namesIn;
 using vexel::test::readFile;
 using vexel::test::writeFile;
 
 namespace {
-
-// A folder in a memory file system, as the export folder often is; removed
-// with its contents. Empty when the machine has none.
-struct MemoryFolder {
-    MemoryFolder() {
-        for (const char* base : {"/dev/shm", "/run/user"}) {
-            std::string pattern = std::string(base) + "/vexel-test-XXXXXX";
-            if (fs::is_directory(base) && mkdtemp(pattern.data())) {
-                path = pattern;
-                return;
-            }
-        }
-    }
-    ~MemoryFolder() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    }
-    fs::path path;
-};
 
 dev_t deviceOf(const fs::path& path) {
     struct stat status {};
@@ -52,7 +34,10 @@ dev_t deviceOf(const fs::path& path) {
 struct ExportCoordinatorTest : ::testing::Test {
     TemporaryFolder disk;
     std::shared_ptr<test::RecordingLogger> logger = std::make_shared<test::RecordingLogger>();
-    ExportCoordinator coordinator{[this] { return disk.path() / "Movies"; }, logger};
+    const ExportCoordinator::Keeping keeping{disk / "cache" / "Unsaved exports",
+                                             disk / "cache" / "moves"};
+    ExportCoordinator coordinator{[this] { return disk.path() / "Movies"; }, logger, nullptr,
+                                  keeping};
 
     std::optional<std::string> complete(const fs::path& destination) {
         return test::awaitTask(coordinator.completeExportSave(destination));
@@ -88,8 +73,10 @@ TEST_F(ExportCoordinatorTest, MovesTheExportAcrossFileSystemsOverAnExistingFile)
     EXPECT_EQ(readFile(destination), movie);
     EXPECT_EQ(fs::status(destination).permissions(), fs::perms(0644));
     EXPECT_FALSE(fs::exists(rendered));
-    // Nothing but the moved file is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()), 1);
+    // Nothing but the moved file is left beside it, nor kept, nor recorded.
+    EXPECT_EQ(namesIn(disk.path()), (std::vector<std::string>{"Holiday.mov", "cache"}));
+    EXPECT_TRUE(namesIn(keeping.unsavedExports).empty());
+    EXPECT_TRUE(namesIn(keeping.moveRecords).empty());
     EXPECT_TRUE(logger->messages().empty());
 
     // With nothing pending, nothing is moved or said.
@@ -98,17 +85,60 @@ TEST_F(ExportCoordinatorTest, MovesTheExportAcrossFileSystemsOverAnExistingFile)
     EXPECT_EQ(readFile(destination), movie);
 }
 
-TEST_F(ExportCoordinatorTest, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
-    const fs::path rendered = disk / "VexelExport.mp4";
+// A finished movie that cannot go where the user said is no success: it is
+// kept out of the export folder (which the next start empties), the chat
+// says why and where, and the save is asked for again until it is saved or
+// the user lets it be.
+TEST_F(ExportCoordinatorTest, AMovieThatCannotBePlacedIsKeptAndAskedForAgain) {
+    const fs::path exports = disk / "exports";
+    fs::create_directories(exports);
+    fs::create_directories(keeping.unsavedExports);
+    writeFile(keeping.unsavedExports / "VexelExport.mp4", "an earlier movie kept");
+    const fs::path rendered = exports / "VexelExport.mp4";
     writeFile(rendered, "movie");
     writeFile(disk / "not-a-folder", "");
+    fs::create_directories(disk / "Stick");
+    const fs::path kept = keeping.unsavedExports / "VexelExport-1.mp4";
+    const std::string keptAt = "It is kept at " + kept.string() + "; choose another place for it.";
+
     coordinator.requestSave(rendered);
     EXPECT_EQ(complete(disk / "not-a-folder" / "Holiday.mp4"),
-              "Exported video to VexelExport.mp4 (could not move to selected location)");
-    EXPECT_EQ(readFile(rendered), "movie");
+              "The video was not saved to \u201cHoliday.mp4\u201d: a file stands where a folder "
+              "is needed. " +
+                  keptAt);
+    EXPECT_EQ(readFile(kept), "movie");
+    EXPECT_FALSE(fs::exists(rendered));
+    EXPECT_EQ(readFile(keeping.unsavedExports / "VexelExport.mp4"), "an earlier movie kept");
     EXPECT_EQ(logger->messages(),
               std::vector<std::string>{"[Export] Failed to move file to chosen destination"});
+    ASSERT_TRUE(coordinator.exportSaveRequest());
+    EXPECT_EQ(*coordinator.exportSaveRequest(),
+              (ExportSaveRequest{kept, "VexelExport-1.mp4", disk.path() / "Movies"}));
+
+    // The place gone meanwhile (a stick pulled out), then a dismissal: the
+    // movie stays kept, under the one name.
+    fs::remove(disk / "Stick");
+    EXPECT_EQ(complete(disk / "Stick" / "Holiday.mp4"),
+              "The video was not saved to \u201cHoliday.mp4\u201d: its folder no longer exists. " +
+                  keptAt);
+    EXPECT_EQ(coordinator.dismissExportSave(), "The video is kept at " + kept.string() + ".");
     EXPECT_FALSE(coordinator.exportSaveRequest());
+    EXPECT_EQ(coordinator.dismissExportSave(), std::nullopt);
+    EXPECT_EQ(readFile(kept), "movie");
+
+    // Asked for again, it goes where the user says, and is kept no more.
+    coordinator.requestSave(kept);
+    EXPECT_EQ(complete(disk / "Holiday.mp4"), "Exported video to Holiday.mp4");
+    EXPECT_EQ(readFile(disk / "Holiday.mp4"), "movie");
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(coordinator.exportSaveRequest());
+
+    // A dismissed save panel of a movie never kept leaves it in the export
+    // folder, as the rendered file it is.
+    writeFile(rendered, "another movie");
+    coordinator.requestSave(rendered);
+    EXPECT_EQ(coordinator.dismissExportSave(), "Exported video to VexelExport.mp4");
+    EXPECT_EQ(readFile(rendered), "another movie");
 }
 
 TEST_F(ExportCoordinatorTest, ProgressFromAnyThreadShowsOnlyWhileItsExportRuns) {

@@ -93,6 +93,8 @@ struct DropTarget {
     TemporaryFolder folder;
     std::filesystem::path runtimeFolder = folder / "runtime";
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", runtimeFolder.string()};
+    // Staged copies go to the cache folder: the test's own, never the user's.
+    ScopedEnvironment cache{"XDG_CACHE_HOME", (folder / "cache").string()};
     test::TimelinePanelHarness screen;
     QThreadPool pool;
     TimelineDropHandler handler{std::make_shared<FileStager>(),
