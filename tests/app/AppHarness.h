@@ -173,6 +173,7 @@ struct AppHarness {
     }
     std::filesystem::path stagingFolder() const { return privateRoot() / "com.vexel.staged"; }
     std::filesystem::path exportFolder() const { return privateRoot() / "com.vexel.exports"; }
+    std::filesystem::path unsavedExports() const { return privateRoot() / "Unsaved exports"; }
 
     vexel::testing::TemporaryFolder root;
     vexel::testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (root / "data").string()};

@@ -360,9 +360,14 @@ TEST(MainWindowCommandsTest, AFinishedExportGoesWhereTheUserSays) {
     EXPECT_GT(std::filesystem::file_size(chosen), 0u);
     EXPECT_FALSE(instructions.exportCoordinator().exportSaveRequest());
 
+    // Let be, the movie stays where the editor keeps it, and the chat says
+    // where: no start removes it.
     const std::string kept = exportAndAnswer({});
-    EXPECT_EQ(kept,
-              "Exported video to " + harness.dialogs().panels().back().suggestedName.toStdString());
+    const std::filesystem::path keptAt =
+        harness.app.unsavedExports() /
+        harness.dialogs().panels().back().suggestedName.toStdString();
+    EXPECT_EQ(kept, "The video is kept at " + keptAt.string() + ".");
+    EXPECT_GT(std::filesystem::file_size(keptAt), 0u);
     EXPECT_FALSE(instructions.exportCoordinator().exportSaveRequest());
 
     // In the tutorial's export step either answer moves the tutorial on.

@@ -277,8 +277,8 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             ASSERT_NE(panel, nullptr) << "the export did not finish";
             QTest::keyClick(panel, Qt::Key_Escape);
             ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportSaveRequest(); }));
-            EXPECT_EQ(lastWords().rfind("Exported video to ", 0), 0u) << lastWords();
-            EXPECT_FALSE(std::filesystem::is_empty(harness.exportFolder()));
+            EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+            EXPECT_FALSE(std::filesystem::is_empty(harness.unsavedExports()));
             EXPECT_FALSE(app.quitController().isQuitAllowed());
             EXPECT_EQ(harness.terminations, 0);
             EXPECT_TRUE(window.isVisible());

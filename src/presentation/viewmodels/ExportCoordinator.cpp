@@ -30,7 +30,8 @@ constexpr int kMaxKeptNames = 1000;
 // (still `source` when it cannot be moved).
 std::filesystem::path keepAside(const std::filesystem::path& source,
                                 const std::filesystem::path& folder) {
-    if (source.parent_path() == folder) {
+    std::error_code error;
+    if (source.parent_path() == folder || !std::filesystem::exists(source, error)) {
         return source;
     }
     try {
@@ -128,8 +129,9 @@ void ExportCoordinator::endExport() {
 }
 
 void ExportCoordinator::requestSave(const std::filesystem::path& renderedFile) {
+    const std::filesystem::path movie = keepAside(renderedFile, keeping_.unsavedExports);
     setExportSaveRequest(
-        ExportSaveRequest{renderedFile, displayFileName(renderedFile), exportDirectoryProvider_()});
+        ExportSaveRequest{movie, displayFileName(movie), exportDirectoryProvider_()});
 }
 
 QCoro::Task<std::optional<std::string>>

@@ -71,7 +71,10 @@ public:
     // The export ended, however it ended: no progress is shown any more.
     void endExport();
     // Asks where the rendered file goes: a save request for it, opening in the
-    // folder exportDirectoryProvider gives now.
+    // folder exportDirectoryProvider gives now. The movie is first kept aside
+    // in the unsaved exports (renamed there, the same disk), which no start
+    // empties: until the user has placed it or let it be, it is theirs,
+    // whatever becomes of the editor meanwhile.
     void requestSave(const std::filesystem::path& renderedFile);
 
     // The user confirmed `destination` in the save dialog: the request is

@@ -133,12 +133,16 @@ TEST_F(ExportCoordinatorTest, AMovieThatCannotBePlacedIsKeptAndAskedForAgain) {
     EXPECT_FALSE(fs::exists(kept));
     EXPECT_FALSE(coordinator.exportSaveRequest());
 
-    // A dismissed save panel of a movie never kept leaves it in the export
-    // folder, as the rendered file it is.
+    // A finished movie is kept aside as soon as it is offered, so that a
+    // start while its panel is open (the editor killed) leaves it; dismissed,
+    // it stays kept, and the chat says where.
     writeFile(rendered, "another movie");
     coordinator.requestSave(rendered);
-    EXPECT_EQ(coordinator.dismissExportSave(), "Exported video to VexelExport.mp4");
-    EXPECT_EQ(readFile(rendered), "another movie");
+    EXPECT_FALSE(fs::exists(rendered));
+    ASSERT_TRUE(coordinator.exportSaveRequest());
+    EXPECT_EQ(coordinator.exportSaveRequest()->sourceURL, kept);
+    EXPECT_EQ(coordinator.dismissExportSave(), "The video is kept at " + kept.string() + ".");
+    EXPECT_EQ(readFile(kept), "another movie");
 }
 
 TEST_F(ExportCoordinatorTest, ProgressFromAnyThreadShowsOnlyWhileItsExportRuns) {
