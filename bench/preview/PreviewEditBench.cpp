@@ -3,9 +3,8 @@
 // and player): each edit adds a one-second text at the end and loads the
 // preview again while the load before it still builds, which it cancels, as
 // a person editing faster than the preview follows: the next edit comes once
-// the build has worked for a while, at most 100 ms, or at once when it ended
-// sooner than that (counted: the run says how many edits met a build still
-// running).
+// the build has worked for a few milliseconds (counted: the run says how many
+// edits met a build still running).
 // Each repetition is a session of its own, its staging folder without a
 // carrier yet. Measured: the CPU of every thread per edit, at 10, 100 and 300
 // texts (target: at 300 at most 1.5 times the figure at 10), and the time
@@ -18,6 +17,8 @@
 #include "support/RunTimes.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,6 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <thread>
 #include <vector>
 
 using namespace vexel;
@@ -43,7 +43,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEdits = 20;
-constexpr auto kLongestBetweenEdits = std::chrono::milliseconds(100);
 // How long a build works before the next edit comes: short enough that even
 // the quick builds of a kept carrier are met while they run.
 constexpr auto kWhileBuilding = std::chrono::milliseconds(5);
@@ -123,18 +122,12 @@ void steadyTextEdits(benchmark::State& state) {
             if (edit == kEdits) {
                 break;
             }
-            const auto due = lastEdit + kWhileBuilding;
-            const auto latest = lastEdit + kLongestBetweenEdits;
-            bool running = true;
-            while (Clock::now() < latest) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-                const auto& loading = session.preview.loadingTask();
-                running = loading && !loading->isFinished();
-                if (!running || Clock::now() >= due) {
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            // The window's events run meanwhile, as they do between keystrokes.
+            QEventLoop building;
+            QTimer::singleShot(kWhileBuilding, &building, &QEventLoop::quit);
+            building.exec();
+            const auto& loading = session.preview.loadingTask();
+            const bool running = loading && !loading->isFinished();
             meetingABuild += running ? 1 : 0;
         }
         const playback::Player& player = session.preview.player();

@@ -4,6 +4,7 @@
 #include "data/composition/TestProjects.h"
 #include "data/media/StagingFolder.h"
 #include "foundation/CancellationError.h"
+#include "foundation/FileDescriptor.h"
 #include "support/Fifo.h"
 #include "support/FileContents.h"
 #include "support/RecordingLogger.h"
@@ -12,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 using namespace vexel;
@@ -267,22 +274,20 @@ TEST_F(CompositionBuilderTest, ACarrierBegunIsFinishedAndOneShortCarrierServesAn
     };
 
     // Edits come faster than a carrier is written: the build is cancelled
-    // while it writes the carrier, which is still finished and kept.
+    // while it writes the carrier, which is still finished and kept. The
+    // writing has begun once its file appears in the staging folder.
+    const FileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_GE(::inotify_add_watch(watch.get(), ensureStagingFolder().c_str(), IN_CREATE), 0);
+    const FileDescriptor buildEnded(::eventfd(0, EFD_CLOEXEC));
     std::stop_source edited;
-    std::jthread editor([&](std::stop_token built) {
-        // The staging folder holds a file once the writing has begun.
-        const auto writing = [] {
-            std::error_code none;
-            return std::filesystem::directory_iterator(stagingFolderPath(), none) !=
-                   std::filesystem::directory_iterator();
-        };
-        while (!built.stop_requested() && !writing()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    std::jthread editor([&] {
+        pollfd woken[] = {{watch.get(), POLLIN, 0}, {buildEnded.get(), POLLIN, 0}};
+        ::poll(woken, 2, -1);
         edited.request_stop();
     });
     EXPECT_THROW(fresh.build(texts(300), edited.get_token()), CancellationError);
-    editor.request_stop();
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(buildEnded.get(), &one, sizeof one), ssize_t(sizeof one));
     editor.join();
     const std::vector<std::string> carrier{"carrier_1920x1080_1fps_10s.mp4"};
     ASSERT_EQ(namesIn(stagingFolderPath()), carrier);

@@ -59,6 +59,7 @@ public:
                 failure_ = error.kind();
             }
             finished_ = true;
+            finished_.notify_all();
             // Wakes the waiting event loop.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
@@ -69,6 +70,8 @@ public:
     bool finish() {
         return vexel::testing::runEventsUntil([this] { return finished_.load(); }, 20s);
     }
+    // Waits until the start has ended, this thread's events held up meanwhile.
+    void awaitEndHeldUp() { finished_.wait(false); }
     // Set when the start became the instance itself.
     std::optional<PrimaryInstance>& result() { return result_; }
     std::optional<InstanceError::Kind> failure() const { return failure_; }
@@ -207,8 +210,19 @@ TEST(SingleInstanceTest, AStartWaitsForAnInstanceThatIsStartingOrEndingButNotFor
         options.patience = 300ms;
         const std::filesystem::path folder("/home/ana/Film");
         LaterStart later(folders.paths, folder, options);
-        // The instance's event loop is held up past the patience.
-        std::this_thread::sleep_for(900ms);
+        // The instance's event loop is held up past the patience: until a
+        // start at an instance that answers no more has given up on it.
+        if (phase == Phase::answering) {
+            later.awaitEndHeldUp();
+        } else {
+            Folders stuck;
+            std::optional<PrimaryInstance> silent = claimInstance(stuck.paths, std::nullopt);
+            ASSERT_TRUE(silent && silent->server());
+            silent->markAnswering();
+            LaterStart measure(stuck.paths, folder, options);
+            measure.awaitEndHeldUp();
+            ASSERT_EQ(measure.failure(), InstanceError::Kind::notAnswering);
+        }
         if (phase == Phase::ending) {
             running.reset();
         }
