@@ -141,6 +141,17 @@ struct AppHarness {
         return graph().timelineViewModel().project().videoClips().back().id;
     }
 
+    // Lets the preview's pause after a change pass and waits for the load it
+    // starts.
+    void awaitPreview() {
+        settle();
+        time->advance(std::chrono::seconds(1));
+        if (const std::optional<TaskHandle>& loading = graph().previewViewModel().loadingTask()) {
+            awaitTask(loading->finished());
+        }
+        settle();
+    }
+
     // Lets the auto-save's debounce pass and waits for the write it starts.
     void passDebounce() {
         settle();

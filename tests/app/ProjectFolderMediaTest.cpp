@@ -200,17 +200,6 @@ TEST(ProjectFolderMediaTest, AReceivedFolderOpensWithoutReachingOutAndNamesTheCl
     EXPECT_EQ(readFile(draft), "the user's own draft");
 }
 
-// Lets the preview's pause after a change pass and waits for the load it
-// starts.
-void awaitPreview(AppHarness& app) {
-    settle();
-    app.time->advance(std::chrono::seconds(1));
-    if (const std::optional<TaskHandle>& loading = app.graph().previewViewModel().loadingTask()) {
-        awaitTask(loading->finished());
-    }
-    settle();
-}
-
 std::string lastChatMessage(AppHarness& app) {
     const std::vector<ChatMessage>& messages =
         app.graph().instructionViewModel().chatHistory().messages();
@@ -277,7 +266,7 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     EXPECT_EQ(banner.messageText().toStdString(), "Cannot use the media of \u201Cgone.mp4\u201D");
-    awaitPreview(app);
+    app.awaitPreview();
     PreviewViewModel& preview = app.graph().previewViewModel();
     ASSERT_TRUE(preview.hasContent());
     EXPECT_EQ(errors.errorHistory().size(), 1u)
@@ -326,7 +315,7 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     EXPECT_EQ(timeline.project().videoClips(), clips) << "the project changed";
     EXPECT_FALSE(app.graph().mainViewModel().isDirty());
     app.edit(addTitle(5));
-    awaitPreview(app);
+    app.awaitPreview();
     EXPECT_EQ(errors.errorHistory().size(), 2u) << "a rebuild named the clip again";
 
     // An export refuses, naming the clips and why; the banner, which said so
@@ -342,7 +331,7 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     // it, and the banner names it once more.
     writeMovie(*clips[1].assetURL);
     app.edit(addTitle(8));
-    awaitPreview(app);
+    app.awaitPreview();
     EXPECT_EQ(errors.errorHistory().size(), 2u);
     std::filesystem::remove(*clips[1].assetURL);
     exportWithKeys(app);
@@ -356,12 +345,12 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     // opening names what it cannot use, and the preview does not repeat it.
     writeMovie(*clips[1].assetURL);
     app.edit(addTitle(11));
-    awaitPreview(app);
+    app.awaitPreview();
     std::filesystem::remove(*clips[1].assetURL);
     app.dialogs->answerAlert("Don't Save");
     app.dialogs->answerPanel({folder});
     press(app, Qt::Key_O, Qt::ControlModifier);
-    awaitPreview(app);
+    app.awaitPreview();
     ASSERT_EQ(errors.errorHistory().size(), 1u);
     EXPECT_EQ(errors.currentError()->message,
               "Cannot use the media of 2 clips: \u201Cdoomed.mp4\u201D, \u201Cgone.mp4\u201D");
@@ -400,7 +389,7 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     MainWindow& window = app.app->window();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    awaitPreview(app);
+    app.awaitPreview();
     PreviewViewModel& preview = app.graph().previewViewModel();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     const Project opened = app.graph().timelineViewModel().project();

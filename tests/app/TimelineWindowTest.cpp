@@ -38,22 +38,6 @@
 using namespace vexel;
 using namespace vexel::test;
 
-namespace {
-
-// Lets the preview's rebuild after a change of the project start, and waits
-// until it has loaded.
-void awaitPreview(AppHarness& harness) {
-    settle();
-    harness.time->advance(std::chrono::seconds(1));
-    if (const std::optional<TaskHandle>& loading =
-            harness.graph().previewViewModel().loadingTask()) {
-        awaitTask(loading->finished());
-    }
-    settle();
-}
-
-} // namespace
-
 TEST(TimelineWindowTest, APressOnTheRulerSeeksAndADragFromItScrubsAsTheLanesDo) {
     AppHarness harness;
     const std::filesystem::path movie = harness.root / "clip.mp4";
@@ -70,7 +54,7 @@ TEST(TimelineWindowTest, APressOnTheRulerSeeksAndADragFromItScrubsAsTheLanesDo) 
     ProjectPersistenceService().save(project, folder);
 
     AppController& app = harness.launch(folder);
-    awaitPreview(harness);
+    harness.awaitPreview();
     MainWindow& window = app.window();
     PreviewViewModel& preview = harness.graph().previewViewModel();
     ASSERT_TRUE(preview.hasContent());

@@ -2,6 +2,7 @@
 
 #include "app/TutorialRun.h"
 #include "app/screenshots/ScreenGrab.h"
+#include "support/RunEventsUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ TEST(TutorialScreenshotTest, TheTutorialsCardsOverTheWindow) {
 
     run.getStarted();
     ASSERT_EQ(run.state().currentStep(), TutorialStep::splitChat);
+    // As the user sees it once the preview has caught up with the sample.
+    run.app.awaitPreview();
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+        return run.app.graph().previewViewModel().player().currentVideoFrame().has_value();
+    }));
+    settle();
     saveScreen(run.window(), QStringLiteral("tutorial-split.png"));
 
     run.send();
