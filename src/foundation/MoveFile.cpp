@@ -1,9 +1,7 @@
 #include "foundation/MoveFile.h"
 
-#include "foundation/AtomicFileWriter.h"
-#include "foundation/FileContents.h"
 #include "foundation/FileDescriptor.h"
-#include "foundation/PrivateFolder.h"
+#include "foundation/LeftoverRecord.h"
 #include "foundation/Uuid.h"
 
 #include <algorithm>
@@ -81,7 +79,6 @@ void copyInto(const fs::path& source, const fs::path& destination, int out) {
 
 constexpr std::size_t kSuffixLength = 6;
 constexpr int kAttempts = 16;
-constexpr std::size_t kMaxRecordBytes = 8192;
 
 // ".<name>." and six letters or digits: the hidden copy of a move to <name>.
 bool isHiddenCopyName(std::string_view name) {
@@ -94,53 +91,11 @@ bool isHiddenCopyName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// The record of one move's hidden copy in `records`, kept from before the
-// copy exists until it is gone.
-class CopyRecord {
-public:
-    explicit CopyRecord(const std::optional<fs::path>& records) {
-        if (!records) {
-            return;
-        }
-        try {
-            ensurePrivateFolderAndParents(*records);
-            file_ = *records / (Uuid::random().string() + ".path");
-        } catch (const std::exception&) {
-        }
-    }
-    ~CopyRecord() {
-        if (file_) {
-            std::error_code ignored;
-            fs::remove(*file_, ignored);
-        }
-    }
-    CopyRecord(const CopyRecord&) = delete;
-    CopyRecord& operator=(const CopyRecord&) = delete;
-
-    // Names the copy about to be made at `copy`.
-    void name(const fs::path& copy) {
-        if (!file_) {
-            return;
-        }
-        try {
-            writeFileAtomically(*file_, copy.native(), 0600);
-        } catch (const std::exception&) {
-            // Unrecorded, a killed move's copy stays; the move itself goes on.
-            std::error_code ignored;
-            fs::remove(*file_, ignored);
-            file_.reset();
-        }
-    }
-
-private:
-    std::optional<fs::path> file_;
-};
-
 void copyThenRename(const fs::path& source, const fs::path& destination,
                     const std::optional<fs::path>& records) {
     const fs::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     const std::string prefix = "." + destination.filename().string() + ".";
-    CopyRecord record(records);
+    LeftoverRecord record(records);
     FileDescriptor out(-1);
     fs::path temporary;
     for (int attempt = 0; attempt < kAttempts && out.get() < 0; ++attempt) {
@@ -191,30 +146,14 @@ void moveFileReplacing(const fs::path& source, const fs::path& destination,
 }
 
 void removeAbandonedMoves(const fs::path& records) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(records, error)) {
-        std::error_code kind;
-        if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) {
-            continue;
-        }
-        fs::path copy;
-        try {
-            copy = readFileContents(entry.path(), kMaxRecordBytes);
-        } catch (const std::exception&) {
-            continue;
-        }
+    LeftoverRecord::removeRecorded(records, [](const fs::path& copy) {
         // A record names only a hidden copy, and only a file is removed:
         // anything else it may say is not the editor's to remove.
         struct stat info {};
-        const bool ours = copy.is_absolute() && copy.native().find('\0') == std::string::npos &&
-                          isHiddenCopyName(copy.filename().native()) &&
+        const bool ours = isHiddenCopyName(copy.filename().native()) &&
                           ::lstat(copy.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        if (ours && ::unlink(copy.c_str()) != 0 && errno != ENOENT) {
-            continue;
-        }
-        std::error_code ignored;
-        fs::remove(entry.path(), ignored);
-    }
+        return !ours || ::unlink(copy.c_str()) == 0 || errno == ENOENT;
+    });
 }
 
 } // namespace vexel

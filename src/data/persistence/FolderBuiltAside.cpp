@@ -1,7 +1,5 @@
 #include "data/persistence/FolderBuiltAside.h"
 
-#include "foundation/AtomicFileWriter.h"
-#include "foundation/FileContents.h"
 #include "foundation/Uuid.h"
 
 #include <dirent.h>
@@ -24,7 +22,6 @@ constexpr std::size_t kSuffixLength = 8;
 // file name.
 constexpr std::size_t kMaxKeptNameBytes = 200;
 constexpr int kAttempts = 16;
-constexpr std::size_t kMaxRecordBytes = 8192;
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path,
@@ -112,23 +109,12 @@ bool FolderBuiltAside::suits(const std::filesystem::path& place) {
 FolderBuiltAside::FolderBuiltAside(const std::filesystem::path& place,
                                    const std::optional<std::filesystem::path>& records)
     : parent_(FolderHandle::open(place.parent_path()))
-    , placeName_(place.filename().string()) {
+    , placeName_(place.filename().string())
+    , record_(records) {
     const std::string prefix = hiddenPrefix(place);
     for (int attempt = 0; attempt < kAttempts && !folder_; ++attempt) {
         name_ = prefix + Uuid::random().string().substr(0, kSuffixLength);
-        // Recorded before it exists, so that no kill leaves it unrecorded.
-        if (records) {
-            try {
-                std::filesystem::create_directories(*records);
-                std::filesystem::permissions(*records, std::filesystem::perms::owner_all);
-                if (!record_) {
-                    record_ = *records / (Uuid::random().string() + ".path");
-                }
-                writeFileAtomically(*record_, (parent_ / name_).string(), 0600);
-            } catch (const std::exception&) {
-                record_.reset();
-            }
-        }
+        record_.name(parent_ / name_);
         if (!parent_.makeChild(name_)) {
             continue;
         }
@@ -152,7 +138,7 @@ FolderBuiltAside::FolderBuiltAside(const std::filesystem::path& place,
         }
     }
     if (!folder_) {
-        forgetRecord();
+        record_.forget();
         fail("cannot create folder", parent_ / name_, EEXIST);
     }
 }
@@ -162,7 +148,6 @@ FolderBuiltAside::~FolderBuiltAside() {
         std::error_code ignored;
         std::filesystem::remove_all(parent_ / name_, ignored);
     }
-    forgetRecord();
 }
 
 void FolderBuiltAside::place() {
@@ -173,15 +158,7 @@ void FolderBuiltAside::place() {
     }
     placed_ = true;
     parent_.sync();
-    forgetRecord();
-}
-
-void FolderBuiltAside::forgetRecord() noexcept {
-    if (record_) {
-        std::error_code ignored;
-        std::filesystem::remove(*record_, ignored);
-        record_.reset();
-    }
+    record_.forget();
 }
 
 void FolderBuiltAside::removeLeftoversBeside(const std::filesystem::path& place) {
@@ -209,27 +186,11 @@ void FolderBuiltAside::removeLeftoversBeside(const std::filesystem::path& place)
 }
 
 void FolderBuiltAside::removeAbandoned(const std::filesystem::path& records) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(records, error)) {
-        std::error_code kind;
-        if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) {
-            continue;
-        }
-        std::filesystem::path folder;
-        try {
-            folder = readFileContents(entry.path(), kMaxRecordBytes);
-        } catch (const std::exception&) {
-            continue;
-        }
+    LeftoverRecord::removeRecorded(records, [](const std::filesystem::path& folder) {
         // A record names only a hidden folder of a save: anything else it
         // may say is not the editor's to remove.
-        const bool ours = folder.is_absolute() && folder.native().find('\0') == std::string::npos &&
-                          isHiddenName(folder.filename().string());
-        if (!ours || removeIfAbandoned(folder)) {
-            std::error_code ignored;
-            std::filesystem::remove(entry.path(), ignored);
-        }
-    }
+        return !isHiddenName(folder.filename().string()) || removeIfAbandoned(folder);
+    });
 }
 
 } // namespace vexel

@@ -2,6 +2,7 @@
 
 #include "foundation/FolderHandle.h"
 #include "foundation/FolderLock.h"
+#include "foundation/LeftoverRecord.h"
 
 #include <filesystem>
 #include <optional>
@@ -52,14 +53,12 @@ public:
     static void removeAbandoned(const std::filesystem::path& records);
 
 private:
-    void forgetRecord() noexcept;
-
     FolderHandle parent_;
     std::string placeName_;
     std::string name_;
     std::optional<FolderHandle> folder_;
     std::optional<FolderLock> lock_;
-    std::optional<std::filesystem::path> record_;
+    LeftoverRecord record_;
     bool placed_ = false;
 };
 
