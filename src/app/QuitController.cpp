@@ -87,17 +87,11 @@ void QuitController::requestQuit() {
         logger_);
 }
 
-QCoro::Task<void> QuitController::flush(QPointer<QuitController> self) {
-    if (const std::function<QCoro::Task<void>()> flushAutoSave = self->hooks_.flushAutoSave) {
-        QCoro::Task<void> flushing = flushAutoSave();
-        co_await flushing;
-    }
-}
-
-QCoro::Task<void> QuitController::stopExport(QPointer<QuitController> self) {
-    if (const std::function<QCoro::Task<void>()> stop = self->hooks_.stopExport) {
-        QCoro::Task<void> stopping = stop();
-        co_await stopping;
+QCoro::Task<void> QuitController::runHook(std::function<QCoro::Task<void>()> hook) {
+    // A copy: the controller may be gone by the time the hook completes.
+    if (hook) {
+        QCoro::Task<void> running = hook();
+        co_await running;
     }
 }
 
@@ -108,7 +102,7 @@ QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::sto
     if (self->exportIsRunning()) {
         // The work is on disk whatever happens while the user decides.
         if (self->documentIsDirty()) {
-            QCoro::Task<void> flushing = flush(self);
+            QCoro::Task<void> flushing = runHook(self->hooks_.flushAutoSave);
             co_await flushing;
             if (!self) {
                 co_return;
@@ -119,7 +113,7 @@ QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::sto
         if (!self || self->allowed_ || answer != ExportAnswer::stopAndQuit) {
             co_return;
         }
-        QCoro::Task<void> stopping = stopExport(self);
+        QCoro::Task<void> stopping = runHook(self->hooks_.stopExport);
         co_await stopping;
         if (!self) {
             co_return;
@@ -132,7 +126,7 @@ QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::sto
     }
     // The auto-save holds the current state before the question opens, so
     // that whatever happens to the process meanwhile, the work is on disk.
-    QCoro::Task<void> flushing = flush(self);
+    QCoro::Task<void> flushing = runHook(self->hooks_.flushAutoSave);
     co_await flushing;
     if (!self) {
         co_return;
@@ -184,13 +178,13 @@ bool QuitController::commitData(bool interactionAllowed) {
 QCoro::Task<void> QuitController::flushAndQuit(QPointer<QuitController> self) {
     // Ended with the session, an export would leave its unfinished file.
     if (self->exportIsRunning()) {
-        QCoro::Task<void> stopping = stopExport(self);
+        QCoro::Task<void> stopping = runHook(self->hooks_.stopExport);
         co_await stopping;
         if (!self) {
             co_return;
         }
     }
-    QCoro::Task<void> flushing = flush(self);
+    QCoro::Task<void> flushing = runHook(self->hooks_.flushAutoSave);
     co_await flushing;
     if (self) {
         self->allowAndQuit();

@@ -79,8 +79,7 @@ signals:
 private:
     static QCoro::Task<void> decide(QPointer<QuitController> self, std::stop_token stop);
     static QCoro::Task<void> flushAndQuit(QPointer<QuitController> self);
-    static QCoro::Task<void> flush(QPointer<QuitController> self);
-    static QCoro::Task<void> stopExport(QPointer<QuitController> self);
+    static QCoro::Task<void> runHook(std::function<QCoro::Task<void>()> hook);
     bool documentIsDirty() const;
     bool exportIsRunning() const;
     void cleanUpAutoSave() const;

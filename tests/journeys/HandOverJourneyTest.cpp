@@ -433,10 +433,7 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     const JourneyHome home;
     const std::filesystem::path folder = home / "Handed Film";
     saveProjectFolder(folder, "Music");
-    const unsigned seed = std::random_device{}();
-    std::printf("handed over editing: seed %u\n", seed);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> editing(20'000, 40'000);
+    EditingSpans spans("handed over editing");
 
     ChildSession first(steadySessionStep,
                        {QStringLiteral("fresh"), QStringLiteral("1"), QStringLiteral("edit")},
@@ -444,8 +441,7 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     ASSERT_TRUE(first.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s))
         << "the first editor did not start";
     std::vector<Edit> edits;
-    ASSERT_NO_FATAL_FAILURE(
-        collectEdits(first, 1, std::chrono::milliseconds(editing(random)), edits));
+    ASSERT_NO_FATAL_FAILURE(collectEdits(first, 1, spans.next(), edits));
 
     // Frozen, the editor cannot answer: the start's folder waits in its socket
     // when the editor is killed.

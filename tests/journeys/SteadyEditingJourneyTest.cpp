@@ -166,18 +166,14 @@ struct SteadyEditor {
 
 TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
     const JourneyHome home;
-    const unsigned seed = std::random_device{}();
-    std::printf("steady editing: seed %u\n", seed);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> editing(20'000, 40'000);
+    EditingSpans spans("steady editing");
 
     SteadyEditor editor;
     editor.environment = home.environment();
     const int kills = killsToMake();
     for (int session = 1; session <= kills; ++session) {
         ASSERT_NO_FATAL_FAILURE(editor.start(session == 1, true));
-        ASSERT_NO_FATAL_FAILURE(collectEdits(
-            *editor.child, session, std::chrono::milliseconds(editing(random)), editor.edits));
+        ASSERT_NO_FATAL_FAILURE(collectEdits(*editor.child, session, spans.next(), editor.edits));
         ASSERT_NO_FATAL_FAILURE(editor.kill());
     }
     ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
@@ -191,16 +187,12 @@ TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
 // loses no edit older than 15 s.
 TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFifteenSeconds) {
     const JourneyHome home;
-    const unsigned seed = std::random_device{}();
-    std::printf("steady editing, instance folder removed: seed %u\n", seed);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> editing(20'000, 40'000);
+    EditingSpans spans("steady editing, instance folder removed");
 
     SteadyEditor editor;
     editor.environment = home.environment();
     ASSERT_NO_FATAL_FAILURE(editor.start(true, true));
-    ASSERT_NO_FATAL_FAILURE(
-        collectEdits(*editor.child, 1, std::chrono::milliseconds(editing(random)), editor.edits));
+    ASSERT_NO_FATAL_FAILURE(collectEdits(*editor.child, 1, spans.next(), editor.edits));
 
     std::filesystem::remove_all(home / "data" / "com.vexel.app" / "instance");
     {
@@ -239,10 +231,7 @@ std::set<std::filesystem::path> stagedImports(const std::filesystem::path& cache
 // made 15 s or more before its kill, with its clip.
 TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile) {
     const JourneyHome home;
-    const unsigned seed = std::random_device{}();
-    std::printf("steady editing, two editors: seed %u\n", seed);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> editing(20'000, 40'000);
+    EditingSpans spans("steady editing, two editors");
     const std::filesystem::path clip = home / "steady clip.mp4";
     vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
 
@@ -263,9 +252,8 @@ TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile
     ASSERT_NO_FATAL_FAILURE(a.start(true, true, clip));
     ASSERT_NO_FATAL_FAILURE(b.start(true, true, clip));
     const auto editAndKill = [&](SteadyEditor& editor) {
-        ASSERT_NO_FATAL_FAILURE(collectEdits(*editor.child, editor.session,
-                                             std::chrono::milliseconds(editing(random)),
-                                             editor.edits));
+        ASSERT_NO_FATAL_FAILURE(
+            collectEdits(*editor.child, editor.session, spans.next(), editor.edits));
         staged.merge(stagedImports(home / "cache"));
         ASSERT_NO_FATAL_FAILURE(editor.kill());
     };

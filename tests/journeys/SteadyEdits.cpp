@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace vexel::journeys {
+
+EditingSpans::EditingSpans(const char* journey) {
+    const unsigned seed = std::random_device{}();
+    std::printf("%s: seed %u\n", journey, seed);
+    random_.seed(seed);
+}
 
 std::chrono::nanoseconds sinceBoot() {
     return std::chrono::steady_clock::now().time_since_epoch();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ struct Edit {
     std::chrono::nanoseconds made;
 
     static Edit from(const QString& line);
+};
+
+// How long each session of a kill journey edits before its kill: 20 to 40 s,
+// drawn from a seed that `journey` prints, so that a failing run can be
+// repeated.
+class EditingSpans {
+public:
+    explicit EditingSpans(const char* journey);
+    std::chrono::milliseconds next() { return std::chrono::milliseconds(span_(random_)); }
+
+private:
+    std::mt19937 random_;
+    std::uniform_int_distribution<int> span_{20'000, 40'000};
 };
 
 // Takes the edits that `child` (session number `session`) announces, from its

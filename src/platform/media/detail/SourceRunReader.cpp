@@ -16,7 +16,6 @@ AssetReader::Options from(const SourceRun& run, std::optional<int> decoderThread
 SourceRunReader::SourceRunReader(const SourceRun& run, std::optional<int> decoderThreads,
                                  bool requirePicture)
     : reader_(*run.asset, run.sourceTrack, from(run, decoderThreads))
-    , file_(run.asset->path)
     , requirePicture_(requirePicture) {}
 
 void SourceRunReader::cancel() {
@@ -36,9 +35,9 @@ void SourceRunReader::prime() {
             MediaError(MediaError::Kind::decodingFailed, "Cannot read video"));
     }
     if (requirePicture_ && !current_ && reader_.status() == AssetReader::Status::completed) {
-        throw MediaError(MediaError::Kind::decodingFailed, "No picture can be decoded from \"" +
-                                                               file_.string() +
-                                                               "\" where it is shown");
+        // Whoever reads several files names this one (MediaError::source).
+        throw MediaError(MediaError::Kind::decodingFailed,
+                         "No picture can be decoded where the media is shown");
     }
 }
 

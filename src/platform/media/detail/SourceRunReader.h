@@ -6,7 +6,6 @@
 #include "platform/media/AssetReader.h"
 #include "platform/media/detail/SourceRun.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace vexel::media::detail {
@@ -34,7 +33,6 @@ public:
 
 private:
     AssetReader reader_;
-    std::filesystem::path file_;
     bool requirePicture_;
     bool primed_ = false;
     std::optional<VideoFrame> current_;
