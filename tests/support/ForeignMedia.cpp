@@ -200,7 +200,8 @@ void writeVideo(AVFormatContext* format, Output& output, const ForeignVideo& vid
     const int stride = video.width * 4;
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(stride) * video.height);
     const PaintFrame& paint = video.paint ? video.paint : PaintFrame(paintTestFrame);
-    const auto offset = std::llround(startSeconds * video.rateNumerator / video.rateDenominator);
+    const auto offset = std::llround((startSeconds + video.delaySeconds) * video.rateNumerator /
+                                     video.rateDenominator);
     for (int i = 0; i < video.frameCount; ++i) {
         paint(i, bgra.data(), stride, video.width, video.height);
         Frame frame = makeFrame();
@@ -236,7 +237,9 @@ void writeAudio(AVFormatContext* format, Output& output, const ForeignAudio& aud
 
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
     const auto total = static_cast<std::int64_t>(std::llround(audio.seconds * audio.sampleRate));
-    const auto offset = std::llround(startSeconds * audio.sampleRate);
+    const auto offset = std::llround((startSeconds + audio.delaySeconds) * audio.sampleRate);
+    const std::int64_t step =
+        audio.stepSeconds ? std::llround(*audio.stepSeconds * audio.sampleRate) : total;
     std::unique_ptr<AVAudioFifo, FifoDeleter> fifo(
         av_audio_fifo_alloc(codec->sample_fmt, audio.channels, frameSize * 2));
     std::int64_t generated = 0;
@@ -270,9 +273,10 @@ void writeAudio(AVFormatContext* format, Output& output, const ForeignAudio& aud
         for (int i = 0; i < count; ++i) {
             const double phase = 2 * std::numbers::pi * audio.frequency *
                                  static_cast<double>(generated + i) / audio.sampleRate;
+            const double level = generated + i < step ? 0.4 : 0.1;
             for (int c = 0; c < audio.channels; ++c) {
                 tone[static_cast<std::size_t>(i) * audio.channels + c] =
-                    static_cast<float>(0.4 * std::sin(phase));
+                    static_cast<float>(level * std::sin(phase));
             }
         }
         generated += count;

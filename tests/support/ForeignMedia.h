@@ -43,6 +43,9 @@ struct ForeignVideo {
     // The key frames' packets are left out, as in a stream cut from a
     // broadcast between two of them: nothing of it can be decoded.
     bool withoutKeyFrames = false;
+    // Added to the picture's timestamps alone: a picture that begins after
+    // the sound.
+    double delaySeconds = 0;
 };
 
 struct ForeignAudio {
@@ -52,6 +55,12 @@ struct ForeignAudio {
     double seconds = 2.0;
     double frequency = 440;
     Options options{};
+    // Added to the sound's timestamps alone: sound that begins after the
+    // picture.
+    double delaySeconds = 0;
+    // A moment to find the sound by: from this many seconds into the tone on,
+    // its level falls to a quarter.
+    std::optional<double> stepSeconds{};
 };
 
 struct ForeignMedia {

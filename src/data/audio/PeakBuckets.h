@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     PeakBuckets(int bucketCount, std::int64_t expectedValueCount);
 
     void add(std::span<const std::int16_t> values);
+    // Counts `values` of silence: sound that begins after the file does.
+    void skip(std::int64_t values) { valueCount_ += std::max<std::int64_t>(values, 0); }
 
     // Values added so far.
     std::int64_t valueCount() const { return valueCount_; }

@@ -86,6 +86,10 @@ std::vector<float> WaveformExtractor::extract(const std::filesystem::path& url, 
         if (!chunk) {
             break;
         }
+        // Sound that begins after the picture is drawn where it is heard.
+        if (peaks.valueCount() == 0 && chunk->time > media::MediaTime::zero()) {
+            peaks.skip(chunk->time.convertScale(chunk->sampleRate).value() * chunk->channelCount);
+        }
         peaks.add(chunk->samples);
     }
     throwIfCancelled(stop);

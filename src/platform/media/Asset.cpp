@@ -4,10 +4,12 @@
 #include "platform/media/detail/EditLists.h"
 #include "platform/media/detail/FFmpeg.h"
 #include "platform/media/detail/Mp3InfoTag.h"
+#include "platform/media/detail/StreamEnds.h"
 #include "platform/media/detail/TrackInput.h"
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <string_view>
 
 namespace vexel::media {
@@ -43,22 +45,39 @@ bool isIsoMedia(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("mp4") != std::string_view::npos;
 }
 
-// Where the file's timeline begins (see Asset::timelineStart): the first
-// picture's time, or in a file without pictures the earliest start of its
-// streams, exactly as the stream has it (the container's own start is rounded
-// to microseconds). A clip begins with its first picture, as it does in a
-// QuickTime file: sound that starts earlier (an encoder's priming, 21 ms of
-// AAC) would otherwise put every picture late by that much, a frame at
-// times. A start before zero is a codec's delay (Opus in WebM), not a later
-// beginning: the sound itself begins at zero once the decoder skips it.
+// How long a picture of `stream` shows at its own rate; nothing when the
+// rate is unknown.
+std::optional<MediaTime> frameDurationOf(const AVStream& stream) {
+    const AVRational r =
+        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    if (r.num <= 0 || r.den <= 0) {
+        return std::nullopt;
+    }
+    return MediaTime(r.den, r.num);
+}
+
+// Where the file's timeline begins (see Asset::timelineStart): where its
+// earliest sound or picture does, exactly as the stream has it (the
+// container's own start is rounded to microseconds). A lead of the sound of
+// no more than a frame is an encoder's priming (1024 samples of AAC, 21 ms),
+// which containers other than QuickTime's have no field to skip: the clip then
+// begins with its first picture, which would otherwise show late by that
+// much, a frame at times. A longer lead is sound recorded before the picture
+// (recorders that start the sound first, a broadcast cut between two
+// pictures), and the clip begins with it. A sound start before zero is a
+// codec's delay (Opus in WebM), not an earlier beginning: the sound itself
+// begins at zero once the decoder skips it.
 MediaTime timelineStartOf(const AVFormatContext& format) {
     if (isIsoMedia(format)) {
         return MediaTime::zero();
     }
-    std::optional<MediaTime> earliestOfAll;
+    std::optional<MediaTime> earliestSound;
     std::optional<MediaTime> earliestPicture;
+    MediaTime pictureFrame(1, 30);
     auto keepEarliest = [](std::optional<MediaTime>& earliest, const MediaTime& start) {
-        earliest = earliest ? min(*earliest, start) : start;
+        const bool earlier = !earliest || start < *earliest;
+        earliest = earlier ? start : *earliest;
+        return earlier;
     };
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
@@ -68,24 +87,38 @@ MediaTime timelineStartOf(const AVFormatContext& format) {
             continue;
         }
         const MediaTime start = timeIn(stream.start_time, stream.time_base);
-        keepEarliest(earliestOfAll, start);
-        // A song's cover art is no picture of the clip.
-        if (type == AVMEDIA_TYPE_VIDEO && (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) {
-            keepEarliest(earliestPicture, start);
+        if (type == AVMEDIA_TYPE_AUDIO) {
+            keepEarliest(earliestSound, max(start, MediaTime::zero()));
+        } else if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
+                   keepEarliest(earliestPicture, start)) {
+            // A song's cover art is no picture of the clip. A priming is
+            // judged against a frame of the editor's 30 a second at least,
+            // so that pictures of 50 or 60 a second keep their place too.
+            pictureFrame =
+                max(frameDurationOf(stream).value_or(MediaTime(1, 30)), MediaTime(1, 30));
         }
     }
-    const std::optional<MediaTime> earliest = earliestPicture ? earliestPicture : earliestOfAll;
+    std::optional<MediaTime> earliest = earliestPicture ? earliestPicture : earliestSound;
+    if (earliestPicture && earliestSound && *earliestSound + pictureFrame < *earliestPicture) {
+        earliest = earliestSound;
+    }
     return earliest && *earliest > MediaTime::zero() ? *earliest : MediaTime::zero();
 }
 
 // Where the container says its media ends on the file's timeline; nothing
 // when it does not say. Matroska and WebM give their streams no length of
-// their own, only the segment's.
-std::optional<MediaTime> containerEnd(const AVFormatContext& format, const MediaTime& start) {
+// their own, only the segment's, which counts from the timeline's zero;
+// FFmpeg counts the length of others from their earliest stream.
+std::optional<MediaTime> containerEnd(const AVFormatContext& format) {
     if (format.duration == AV_NOPTS_VALUE || format.duration <= 0) {
         return std::nullopt;
     }
-    return start + timeIn(format.duration, AVRational{1, AV_TIME_BASE});
+    const MediaTime length = timeIn(format.duration, AVRational{1, AV_TIME_BASE});
+    if (std::string_view(format.iformat->name).find("matroska") != std::string_view::npos ||
+        format.start_time == AV_NOPTS_VALUE) {
+        return length;
+    }
+    return timeIn(format.start_time, AVRational{1, AV_TIME_BASE}) + length;
 }
 
 // The shape of a stored pixel, as the container or else the stream says; a
@@ -113,7 +146,10 @@ FieldOrder fieldOrderOf(const AVCodecParameters& parameters) {
     }
 }
 
-AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime& timelineStart) {
+// `end`: where the track's last packet ends on the file's timeline, when the
+// packets at the end of the file were read for it.
+AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime& timelineStart,
+                      const std::optional<MediaTime>& end) {
     const AVCodecParameters& parameters = *stream.codecpar;
     AssetTrack track;
     track.trackID = stream.index;
@@ -124,10 +160,12 @@ AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime
         start = timeIn(stream.start_time, stream.time_base);
     }
     track.timeRange.start = start - timelineStart;
-    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
-        track.timeRange.duration = timeIn(stream.duration, stream.time_base);
-    } else if (auto end = containerEnd(format, timelineStart); end && *end > start) {
+    if (end && *end > start) {
         track.timeRange.duration = *end - start;
+    } else if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+        track.timeRange.duration = timeIn(stream.duration, stream.time_base);
+    } else if (auto containerEnds = containerEnd(format); containerEnds && *containerEnds > start) {
+        track.timeRange.duration = *containerEnds - start;
     }
     bool isCoverArt = (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
     if (parameters.codec_type == AVMEDIA_TYPE_VIDEO && !isCoverArt) {
@@ -166,7 +204,15 @@ Asset Asset::load(const std::filesystem::path& path) {
     ffmpeg::requireRegularFile(path, context);
     ffmpeg::Options options;
     options.set("protocol_whitelist", "file");
-    AVFormatContext* raw = nullptr;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        throw std::bad_alloc();
+    }
+    detail::ReadBudget budget;
+    budget.format = raw;
+    raw->interrupt_callback.callback = &detail::ReadBudget::exceeded;
+    raw->interrupt_callback.opaque = &budget;
+    // On failure FFmpeg frees the context itself.
     check(avformat_open_input(&raw, ffmpeg::fileUrl(path).c_str(), nullptr, options.get()),
           MediaError::Kind::cannotOpen, context);
     ffmpeg::InputContextPtr format(raw);
@@ -188,8 +234,18 @@ Asset Asset::load(const std::filesystem::path& path) {
     Asset asset;
     asset.path = path;
     asset.timelineStart = timelineStartOf(*format);
+    // Read last: it leaves the file anywhere.
+    std::map<int, std::int64_t> readEnds;
+    if (!isIsoMedia(*format) && !mp3Length && detail::streamEndsNeedReading(*format)) {
+        readEnds = detail::streamEndsFromTail(*format, budget);
+    }
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        AssetTrack track = probeTrack(*format, *format->streams[i], asset.timelineStart);
+        AVStream& stream = *format->streams[i];
+        std::optional<MediaTime> end;
+        if (auto read = readEnds.find(static_cast<int>(i)); read != readEnds.end()) {
+            end = timeIn(read->second, stream.time_base);
+        }
+        AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end);
         auto edited = editedEnds.find(format->streams[i]->id);
         if (track.mediaType == MediaType::video && edited != editedEnds.end() &&
             edited->second > track.timeRange.start) {
@@ -205,7 +261,7 @@ Asset Asset::load(const std::filesystem::path& path) {
         asset.tracks.push_back(std::move(track));
     }
     if (asset.duration == MediaTime::zero()) {
-        if (auto end = containerEnd(*format, asset.timelineStart)) {
+        if (auto end = containerEnd(*format); end && *end > asset.timelineStart) {
             asset.duration = *end - asset.timelineStart;
         }
     }

@@ -16,10 +16,11 @@ struct Asset {
     // The file's timestamp at which the asset's timeline begins: every time of
     // the asset and its tracks counts from it. Zero for QuickTime and MPEG-4
     // files, whose edit lists place each track on the movie's timeline; for
-    // others the first picture's timestamp (the first timestamp of a file
-    // without pictures), since a transport stream starts wherever the
-    // camera's clock stood and an MP3's first one is its encoder's delay.
-    // Sound that starts before the first picture then starts before zero.
+    // others where the earliest sound or picture begins (a transport stream
+    // starts wherever the camera's clock stood, an MP3's first timestamp is its
+    // encoder's delay), except that a lead of the sound over the first picture
+    // of no more than a frame is an encoder's priming, cut so that pictures
+    // keep their place: that sound then starts before zero.
     MediaTime timelineStart;
     // The end of the longest audio or video track; zero when unknown.
     MediaTime duration;

@@ -53,6 +53,16 @@ void CompositionTrack::insertTimeRange(const MediaTimeRange& sourceRange,
     if (existing < sourceRange.duration) {
         CompositionTrackSegment rest;
         rest.target = between(at + existing, at + sourceRange.duration);
+        // Pictures hold their last frame for the rest, as players do: sound
+        // that outlasts them, if only by its encoder's padding, would
+        // otherwise end the clip on a black frame that nobody recorded, a
+        // flash between two clips.
+        if (mediaType_ == MediaType::video) {
+            const MediaTime held = min(MediaTime(1, 1000), existing);
+            rest.asset = asset;
+            rest.sourceTrackID = sourceTrackID;
+            rest.source = between(segment.source.end() - held, segment.source.end());
+        }
         inserted.push_back(rest);
     }
     insertSegments(std::move(inserted), at, sourceRange.duration);

@@ -8,8 +8,9 @@
 namespace vexel::media {
 
 // A span of a composition track: a time range of one asset track shown over a
-// time range of the composition (stretched or squeezed when the two differ),
-// or an empty span that shows no frame and is silent.
+// time range of the composition (stretched or squeezed when the two differ;
+// a picture held, where a source range of a picture track goes on after its
+// media ends), or an empty span that shows no frame and is silent.
 struct CompositionTrackSegment {
     // Absent for an empty segment.
     std::shared_ptr<const Asset> asset;

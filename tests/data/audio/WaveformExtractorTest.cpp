@@ -2,6 +2,7 @@
 #include "data/audio/WaveformExtractorError.h"
 #include "foundation/CancellationError.h"
 #include "platform/media/MediaError.h"
+#include "support/ForeignMedia.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 #include "support/media/WavWriter.h"
@@ -132,6 +133,31 @@ TEST(WaveformExtractor, SpreadsDecodedAacOverEveryBucket) {
     ASSERT_EQ(peaks.size(), 200u);
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         EXPECT_NEAR(peaks[i], peakOf(12000), 0.05) << "bucket " << i;
+    }
+}
+
+TEST(WaveformExtractor, SoundThatBeginsAfterThePictureIsDrawnWhereItIsHeard) {
+    TemporaryFolder folder;
+    // 2 s of pictures, and 2 s of tone from 0.52 s on: 2.52 s in all, and
+    // an encoder's padding.
+    for (const char* container : {"matroska", "mp4"}) {
+        SCOPED_TRACE(container);
+        const auto path = folder / (std::string("late.") + container);
+        vexel::testing::writeForeignMedia(
+            path, {.container = container,
+                   .video = vexel::testing::ForeignVideo{.frameCount = 50,
+                                                         .options = {{"preset", "ultrafast"}}},
+                   .audio = vexel::testing::ForeignAudio{.seconds = 2.0, .delaySeconds = 0.52}});
+        const std::vector<float> peaks = WaveformExtractor::extract(path, 100);
+        ASSERT_EQ(peaks.size(), 100u);
+        for (std::size_t i = 0; i < 100; ++i) {
+            const double from = 2.52 * double(i) / 100;
+            if (from + 0.03 < 0.5) {
+                EXPECT_LT(peaks[i], 0.02) << "bucket " << i;
+            } else if (from > 0.56 && from < 2.45) {
+                EXPECT_GT(peaks[i], 0.3) << "bucket " << i;
+            }
+        }
     }
 }
 

@@ -154,6 +154,24 @@ double soundLevel(const std::filesystem::path& movie, double start, double lengt
     return count ? std::sqrt(sum / double(count)) / 32768 : 0;
 }
 
+// Where in the movie an OffsetSound tone falls to a quarter.
+std::optional<double> toneStepIn(const std::filesystem::path& movie) {
+    const media::Asset asset = media::Asset::load(movie);
+    media::AssetReader reader(asset, *asset.firstTrack(MediaType::audio));
+    EXPECT_TRUE(reader.startReading());
+    std::vector<double> left;
+    std::optional<double> start;
+    int rate = 0;
+    while (std::optional<media::AudioSamples> run = reader.copyNextAudioSamples()) {
+        start = start.value_or(run->time.seconds());
+        rate = run->sampleRate;
+        for (std::size_t i = 0; i < run->frameCount(); ++i) {
+            left.push_back(run->samples[i * run->channelCount] / 32768.0);
+        }
+    }
+    return start ? vexel::testing::toneStepIn(left, rate, *start) : std::nullopt;
+}
+
 } // namespace
 
 TEST(ForeignMediaExport, EachFileBecomesAClipOfItsLengthAndShapeAndExportsInStep) {
@@ -237,9 +255,7 @@ TEST(ForeignMediaExport, InterlacedPicturesExportWholeAndProgressiveOnesKeepEver
         const std::filesystem::path file = folder / c.name;
         vexel::testing::writeForeignMedia(file, c.media);
         const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-        const Project project = vexel::testing::projectOf({vexel::testing::trackOf(
-            TrackType::video,
-            {vexel::testing::clipOf(TrackType::video, 0, asset.duration, file)})});
+        const Project project = vexel::testing::projectOfWholeFile(file, asset.duration);
         const std::filesystem::path movie =
             exporter.exportProject(project, ExportFormat::mp4, {}, {});
 
@@ -310,6 +326,57 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
                       ExportError::mediaUnavailable({{unreadable.id, unreadable.assetName,
                                                       UnavailableMedia::Reason::undecodable}}))
                 << error.what();
+        }
+    }
+}
+
+TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContainer) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
+    auto logger = std::make_shared<NullLogger>();
+    FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = std::nullopt});
+    for (const vexel::testing::OffsetSound& source : vexel::testing::offsetSoundFiles()) {
+        SCOPED_TRACE(source.name);
+        const std::filesystem::path file = folder / source.name;
+        vexel::testing::writeForeignMedia(file, source.media);
+        const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
+        const Project project = vexel::testing::projectOfWholeFile(file, asset.duration);
+        const std::filesystem::path movie =
+            exporter.exportProject(project, ExportFormat::mp4, {}, {});
+
+        // The clip begins with whichever of sound and picture the file
+        // begins with, the tone perhaps after its encoder's priming (21 ms of
+        // AAC, which only QuickTime's containers skip): the file's zero lies
+        // that far in.
+        const std::optional<double> step = toneStepIn(movie);
+        ASSERT_TRUE(step.has_value());
+        const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
+        EXPECT_GT(origin, -0.006);
+        EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
+        // It lasts as long as the file's sound and picture, and no longer:
+        // their 2.52 s and an encoder's priming and padding.
+        EXPECT_GT(asset.duration, 2 + vexel::testing::kSoundOffset - 0.001);
+        EXPECT_LT(asset.duration, 2 + vexel::testing::kSoundOffset + 0.05);
+        EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), asset.duration, 1.0 / 30 + 0.025);
+
+        // The tone sounds throughout, at both levels, and nothing before it.
+        const double toneAt = origin + source.toneStart;
+        EXPECT_GT(soundLevel(movie, toneAt + 0.03, 0.9), 0.7 * kToneRms);
+        EXPECT_GT(soundLevel(movie, toneAt + 1.05, 0.9), 0.7 * kToneRms / 4);
+        if (toneAt > 0.1) {
+            EXPECT_LT(soundLevel(movie, 0, toneAt - 0.05), 0.01);
+        }
+        // Each picture where the file has it beside the sound: the first one
+        // until the picture begins, the last one at the end.
+        for (const double t : {0.0, 0.2, 0.6, 1.3, 2.0, asset.duration - 0.05}) {
+            const double at = std::floor(t * 30) / 30;
+            if (vexel::testing::nearPictureChange(source, origin, at)) {
+                continue;
+            }
+            EXPECT_EQ(vexel::testing::paintedFrameNumber(vexel::testing::frameAt(movie, at)),
+                      vexel::testing::offsetPictureAt(source, origin, at))
+                << "at " << at << " s";
         }
     }
 }

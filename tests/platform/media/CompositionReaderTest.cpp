@@ -168,7 +168,7 @@ TEST_F(CompositionReaderTest, RequestsInParallelSeeNoSourceFrameInAGap) {
     MutableComposition mutableComposition;
     CompositionTrack* video = mutableComposition.addTrack(MediaType::video);
     video->insertTimeRange({seconds(0), seconds(1)}, clip(), videoTrack(), seconds(1));
-    // Past the media's end: the last half second shows nothing.
+    // Past the media's end: the last half second holds its last picture.
     video->insertTimeRange({seconds(1.5), seconds(1)}, clip(), videoTrack(), seconds(2));
     Composition composition = mutableComposition.copy();
 
@@ -184,8 +184,7 @@ TEST_F(CompositionReaderTest, RequestsInParallelSeeNoSourceFrameInAGap) {
     ASSERT_EQ(count, 90);
     ASSERT_EQ(log->sawSource.size(), 90u);
     for (const auto& [time, saw] : log->sawSource) {
-        bool inMedia = time >= seconds(1) && time < seconds(2.5);
-        EXPECT_EQ(saw, inMedia) << time;
+        EXPECT_EQ(saw, time >= seconds(1)) << time;
     }
 }
 

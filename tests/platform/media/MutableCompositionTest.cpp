@@ -67,11 +67,21 @@ TEST(MutableComposition, MediaEndsBoundWhatIsInserted) {
     MutableComposition composition;
     CompositionTrack* track = composition.addTrack(MediaType::audio);
 
-    // Past the end: what exists, then silence for the rest of the length.
+    // Past the end: what exists, then silence for the rest of the length;
+    // a picture holds its last frame instead.
     track->insertTimeRange(range(8, 4), asset, 1, seconds(0));
     EXPECT_EQ(composition.duration(), seconds(4));
     EXPECT_FALSE(track->segment(MediaTime(1199, 600))->isEmpty());
     EXPECT_TRUE(track->segment(seconds(2))->isEmpty());
+    MutableComposition pictures;
+    CompositionTrack* video = pictures.addTrack(MediaType::video);
+    video->insertTimeRange(range(8, 4), asset, 0, seconds(1));
+    EXPECT_EQ(pictures.duration(), seconds(5));
+    for (const MediaTime& at : {seconds(3), seconds(4), MediaTime(2999, 600)}) {
+        const MediaTime shown = video->segment(at)->sourceTime(at);
+        EXPECT_LT(shown, seconds(10)) << at;
+        EXPECT_GE(shown, seconds(10) - MediaTime(1, 1000)) << at;
+    }
 
     // A start at or beyond the media's end, a track of another kind or not in
     // the asset, an empty range and a negative place fail and change nothing.

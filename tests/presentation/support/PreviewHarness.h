@@ -6,6 +6,7 @@
 #include "presentation/support/EventLoop.h"
 #include "presentation/viewmodels/PreviewItemBuilder.h"
 #include "presentation/viewmodels/PreviewViewModel.h"
+#include "support/RecordingAudioSink.h"
 #include "support/RecordingLogger.h"
 #include "support/RunEventsUntil.h"
 #include "support/media/TemporaryFolder.h"
@@ -16,11 +17,13 @@
 namespace vexel::test {
 
 // The preview as the application builds it: the real player (on a clock that
-// moves only when the test moves it, without sound), the real composition
-// builder behind PreviewItemBuilder, and no display link. Counts the
-// builds it is asked for. The media the tests write go in `folder`.
+// moves only when the test moves it, without sound, which goes to `sound`
+// when one is given), the real composition builder behind
+// PreviewItemBuilder, and no display link. Counts the builds it is asked
+// for. The media the tests write go in `folder`.
 struct PreviewHarness {
-    explicit PreviewHarness(double maxDuration = 3600)
+    explicit PreviewHarness(double maxDuration = 3600,
+                            std::shared_ptr<vexel::testing::RecordedSound> sound = nullptr)
         : preview(
               maxDuration,
               [this](const Project& project, std::stop_token stop) {
@@ -28,8 +31,7 @@ struct PreviewHarness {
                   return itemBuilder->build(project, stop);
               },
               [](std::function<void()>) { return std::unique_ptr<DisplayLink>(); }, logger,
-              std::make_unique<playback::Player>(
-                  clock, std::make_unique<playback::SilentAudioSink>(clock))) {}
+              std::make_unique<playback::Player>(clock, makeSink(sound))) {}
 
     // Loads the project and waits until the load has ended.
     void load(Project project) { awaitTask(preview.loadProject(std::move(project)).finished()); }
@@ -40,6 +42,14 @@ struct PreviewHarness {
             const auto& frame = preview.player().currentVideoFrame();
             return frame && frame->time == time;
         });
+    }
+
+    std::unique_ptr<playback::AudioSink>
+    makeSink(const std::shared_ptr<vexel::testing::RecordedSound>& sound) const {
+        if (sound) {
+            return std::make_unique<vexel::testing::RecordingAudioSink>(clock, sound);
+        }
+        return std::make_unique<playback::SilentAudioSink>(clock);
     }
 
     vexel::testing::TemporaryFolder folder;

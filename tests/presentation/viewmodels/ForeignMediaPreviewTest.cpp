@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,9 +107,7 @@ TEST(ForeignMediaPreview, EachFileShowsItsFramesAtItsShapeSoughtScrubbedAndPlaye
         const std::filesystem::path file = harness.folder / source.name;
         vexel::testing::writeForeignMedia(file, source.media);
         const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-        harness.load(vexel::testing::projectOf({vexel::testing::trackOf(
-            TrackType::video,
-            {vexel::testing::clipOf(TrackType::video, 0, asset.duration, file)})}));
+        harness.load(vexel::testing::projectOfWholeFile(file, asset.duration));
 
         ASSERT_TRUE(harness.preview.hasContent());
         EXPECT_EQ(harness.preview.videoSize(), source.shown);
@@ -146,9 +146,7 @@ TEST(ForeignMediaPreview, InterlacedPicturesShowWholeSoughtAndPlayed) {
         video.paint = vexel::testing::movingEdgeFields(order);
         vexel::testing::writeForeignMedia(file, {.container = "mp4", .video = video});
         const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-        harness.load(vexel::testing::projectOf({vexel::testing::trackOf(
-            TrackType::video,
-            {vexel::testing::clipOf(TrackType::video, 0, asset.duration, file)})}));
+        harness.load(vexel::testing::projectOfWholeFile(file, asset.duration));
 
         // Preview frame 31 shows the file's frame 25, frame 43 its frame 35.
         harness.preview.seek(31.0 / 30);
@@ -169,7 +167,8 @@ TEST(ForeignMediaPreview, TransportStreamsShowEachFrameWhateverTheirKeyFramesSou
     const std::filesystem::path camera = media / "one.MTS";
     vexel::testing::writeForeignMedia(stream, vexel::testing::tenSecondKeyFrameStream());
     vexel::testing::writeForeignMedia(camera, vexel::testing::oneIntervalCameraStream());
-    for (const std::vector<Clip>& clips : vexel::testing::transportStreamTimelines(stream, camera)) {
+    for (const std::vector<Clip>& clips :
+         vexel::testing::transportStreamTimelines(stream, camera)) {
         SCOPED_TRACE(std::to_string(clips.size()) + " clips");
         test::PreviewHarness harness;
         vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", harness.folder.path().string()};
@@ -201,6 +200,78 @@ TEST(ForeignMediaPreview, TransportStreamsShowEachFrameWhateverTheirKeyFramesSou
             EXPECT_EQ(vexel::testing::paintedFrameNumber(frame),
                       vexel::testing::sourceFrameShown(clips, n))
                 << "played frame " << n;
+        }
+    }
+}
+
+TEST(ForeignMediaPreview, SoundBeforeOrAfterThePictureKeepsItsPlaceWhenPlayedAndSought) {
+    using vexel::testing::offsetPictureAt;
+    for (const vexel::testing::OffsetSound& source : vexel::testing::offsetSoundFiles()) {
+        SCOPED_TRACE(source.name);
+        auto sound = std::make_shared<vexel::testing::RecordedSound>();
+        test::PreviewHarness harness(3600, sound);
+        const std::filesystem::path file = harness.folder / source.name;
+        vexel::testing::writeForeignMedia(file, source.media);
+        const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
+        harness.load(vexel::testing::projectOfWholeFile(file, asset.duration));
+        ASSERT_TRUE(harness.preview.hasContent());
+
+        // Played from the start past the tone's step: the sound heard
+        // places the file's zero where the export does.
+        ASSERT_TRUE(harness.waitForFrame(MediaTime::zero()));
+        const auto played = playUntil(harness, 51);
+        ASSERT_TRUE(played.contains(51)) << "playing stopped at " << played.rbegin()->first;
+        std::vector<double> left;
+        const std::vector<float> heard = sound->taken();
+        for (std::size_t i = 0; i < heard.size(); i += 2) {
+            left.push_back(heard[i]);
+        }
+        const std::optional<double> step = vexel::testing::toneStepIn(left, 44100, 0);
+        ASSERT_TRUE(step.has_value());
+        const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
+        EXPECT_GT(origin, -0.006);
+        EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
+        // Silence until the tone, then the tone without a gap, at its two
+        // levels (peaks of 0.4 and 0.1): 10 ms at a time, away from changes.
+        const double toneAt = origin + source.toneStart;
+        for (std::size_t at = 0; at + 441 <= left.size(); at += 441) {
+            const double from = at / 44100.0;
+            const double peak = std::abs(
+                *std::max_element(left.begin() + static_cast<std::ptrdiff_t>(at),
+                                  left.begin() + static_cast<std::ptrdiff_t>(at + 441),
+                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
+            if (from + 0.02 < toneAt) {
+                EXPECT_LT(peak, 0.01) << "at " << from << " s";
+            } else if (from > toneAt + 0.03 && from + 0.02 < *step) {
+                EXPECT_GT(peak, 0.3) << "at " << from << " s";
+            } else if (from > *step + 0.02) {
+                EXPECT_GT(peak, 0.075) << "at " << from << " s";
+            }
+        }
+        for (const auto& [n, frame] : played) {
+            if (!vexel::testing::nearPictureChange(source, origin, n / 30.0)) {
+                EXPECT_EQ(vexel::testing::paintedFrameNumber(frame),
+                          offsetPictureAt(source, origin, n / 30.0))
+                    << "played frame " << n;
+            }
+        }
+        // Sought and scrubbed: the picture of that moment, the first one
+        // before the picture begins, the last one after it ends.
+        for (const std::int64_t n : {3, 17, 40, 73}) {
+            if (vexel::testing::nearPictureChange(source, origin, n / 30.0) ||
+                n / 30.0 >= asset.duration) {
+                continue;
+            }
+            if (n % 2 == 0) {
+                harness.preview.seek(n / 30.0);
+            } else {
+                harness.preview.scrub(n / 30.0);
+            }
+            ASSERT_TRUE(harness.waitForFrame(MediaTime(n, 30))) << "frame " << n;
+            EXPECT_EQ(vexel::testing::paintedFrameNumber(
+                          harness.preview.player().currentVideoFrame()->buffer),
+                      offsetPictureAt(source, origin, n / 30.0))
+                << "sought frame " << n;
         }
     }
 }

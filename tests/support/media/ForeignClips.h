@@ -4,10 +4,12 @@
 #include "support/ForeignMedia.h"
 #include "support/media/FrameAt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,12 @@ inline int paintedFrameNumber(const media::PixelBuffer& frame) {
         index = 2 * index + (level >= 190 ? 1 : 0);
     }
     return index;
+}
+
+// A project of one video clip holding the whole of `file`, `duration` long,
+// as adding the file places it.
+inline Project projectOfWholeFile(const std::filesystem::path& file, double duration) {
+    return projectOf({trackOf(TrackType::video, {clipOf(TrackType::video, 0, duration, file)})});
 }
 
 // H.264 in transport streams with key frames far apart, the pictures
@@ -151,6 +159,93 @@ inline std::vector<std::int64_t> framesAcross(const std::vector<Clip>& clips) {
         frames.insert(frames.end(), {first, first + 1, (first + last) / 2, last});
     }
     return frames;
+}
+
+// Files whose sound leads or lags their picture by half a second (13 frames of
+// their 25 a second), in each container, as recorders that start the sound
+// first, cameras and cut files write them: 2 s of numbered pictures and 2 s
+// of tone whose level falls to a quarter 1 s in.
+struct OffsetSound {
+    std::string name;
+    ForeignMedia media;
+    // Where the picture and the tone begin on the file's own timeline.
+    double pictureStart = 0;
+    double toneStart = 0;
+};
+
+constexpr double kOffsetToneStep = 1.0;
+constexpr double kSoundOffset = 0.52;
+
+inline std::vector<OffsetSound> offsetSoundFiles() {
+    struct Container {
+        std::string extension;
+        std::string muxer;
+        std::string videoEncoder;
+        Options videoOptions;
+        std::string audioEncoder;
+    };
+    const Options x264{{"preset", "superfast"}};
+    const std::vector<Container> containers{
+        {"mkv", "matroska", "libx264", x264, "aac"},
+        {"ts", "mpegts", "libx264", x264, "aac"},
+        {"mp4", "mp4", "libx264", x264, "aac"},
+        {"mov", "mov", "libx264", x264, "aac"},
+        {"webm", "webm", "libvpx-vp9", {{"deadline", "realtime"}, {"cpu-used", "8"}}, "libopus"},
+    };
+    std::vector<OffsetSound> files;
+    for (const Container& c : containers) {
+        for (const bool soundFirst : {true, false}) {
+            ForeignVideo video = foreignPicture(c.videoEncoder, 50, 320, 180, c.videoOptions);
+            video.paint = paintFrameNumber;
+            ForeignAudio audio{
+                .encoder = c.audioEncoder, .seconds = 2.0, .stepSeconds = kOffsetToneStep};
+            (soundFirst ? video.delaySeconds : audio.delaySeconds) = kSoundOffset;
+            files.push_back(
+                {std::string(soundFirst ? "sound-first." : "picture-first.") + c.extension,
+                 {.container = c.muxer, .video = video, .audio = audio},
+                 video.delaySeconds,
+                 audio.delaySeconds});
+        }
+    }
+    return files;
+}
+
+// The picture of an OffsetSound file showing `seconds` into a clip of it in
+// which the file's zero lies `origin` seconds in: its first picture until the
+// picture begins, its last after it ends.
+inline int offsetPictureAt(const OffsetSound& file, double origin, double seconds) {
+    const double frames = (seconds - origin - file.pictureStart) * 25;
+    return frames < 0 ? 0 : std::min(49, static_cast<int>(std::floor(frames)));
+}
+
+// Whether `seconds` lies within 6 ms of a change of picture, where the
+// clip's exact start (a priming more or less) decides.
+inline bool nearPictureChange(const OffsetSound& file, double origin, double seconds) {
+    const double frames = (seconds - origin - file.pictureStart) * 25;
+    return frames > -0.15 && std::abs(frames - std::round(frames)) < 0.15;
+}
+
+// Where an OffsetSound tone falls to a quarter in `left` (one channel, full
+// scale 1, sample 0 at `start` seconds): the middle of the first 10 ms window
+// after the tone began whose level is below halfway between its two levels;
+// nothing when it never does.
+inline std::optional<double> toneStepIn(const std::vector<double>& left, int rate, double start) {
+    constexpr double tone = 0.4 / 1.4142135623730951;
+    const std::size_t window = static_cast<std::size_t>(rate) / 100;
+    const double middle = 0.5 * (tone + tone / 4);
+    bool toneBegan = false;
+    for (std::size_t at = 0; window > 0 && at + window <= left.size(); at += window / 10) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            sum += left[i] * left[i];
+        }
+        const double level = std::sqrt(sum / double(window));
+        toneBegan = toneBegan || level > 0.7 * tone;
+        if (toneBegan && level < middle) {
+            return start + (double(at) + 0.5 * double(window)) / rate;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace vexel::testing

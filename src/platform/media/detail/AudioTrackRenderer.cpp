@@ -1,6 +1,7 @@
 #include "platform/media/detail/AudioTrackRenderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vexel::media::detail {
 
@@ -50,6 +51,7 @@ void AudioTrackRenderer::open(const CompositionTrackSegment& segment) {
     const AssetTrack* track = segment.sourceTrack();
     MediaTime start = segment.sourceTime(MediaTime(position_, sampleRate));
     Source source;
+    source.nextSample = start.convertScale(sampleRate).value();
     if (!track || !(start < segment.source.end())) {
         source.ended = true;
         source_ = std::move(source);
@@ -78,7 +80,17 @@ void AudioTrackRenderer::refill() {
                            source.ready.begin() + static_cast<std::ptrdiff_t>(source.offset));
         source.offset = 0;
     }
-    std::optional<AudioSamples> samples = source.reader->copyNextAudioSamples();
+    if (source.silence > 0) {
+        // A little at a time: a file may start its sound long after the
+        // segment begins.
+        const std::int64_t frames = std::min<std::int64_t>(source.silence, sampleRate / 10);
+        const std::vector<std::int16_t> zeros(static_cast<std::size_t>(frames) * channelCount, 0);
+        pass(zeros.data(), static_cast<std::size_t>(frames));
+        source.silence -= frames;
+        return;
+    }
+    std::optional<AudioSamples> samples = source.held ? std::exchange(source.held, std::nullopt)
+                                                      : source.reader->copyNextAudioSamples();
     if (!samples) {
         if (source.reader->status() == AssetReader::Status::failed) {
             throw *source.reader->error();
@@ -90,13 +102,36 @@ void AudioTrackRenderer::refill() {
         source.ended = true;
         return;
     }
+    // The reader's runs follow each other without a gap from the first on;
+    // only where the first begins can differ from where it was asked to.
+    const std::int64_t first = samples->time.convertScale(sampleRate).value();
+    const auto frames = static_cast<std::int64_t>(samples->frameCount());
+    if (first > source.nextSample) {
+        source.silence = first - source.nextSample;
+        source.nextSample = first;
+        source.held = std::move(samples);
+        return;
+    }
+    const std::int64_t skipped = std::min(source.nextSample - first, frames);
+    source.nextSample = std::max(source.nextSample, first + frames);
+    pass(samples->samples.data() + skipped * channelCount,
+         static_cast<std::size_t>(frames - skipped));
+}
+
+void AudioTrackRenderer::pass(const std::int16_t* samples, std::size_t frames) {
+    Source& source = *source_;
+    if (frames == 0) {
+        return;
+    }
     if (source.tempo) {
-        source.tempo->push(samples->samples.data(), static_cast<int>(samples->frameCount()));
+        source.tempo->push(samples, static_cast<int>(frames));
         source.tempo->pull(source.ready);
         return;
     }
-    for (std::int16_t value : samples->samples) {
-        source.ready.push_back(static_cast<float>(value) * (1.0f / 32768.0f));
+    const std::size_t values = frames * channelCount;
+    source.ready.reserve(source.ready.size() + values);
+    for (std::size_t i = 0; i < values; ++i) {
+        source.ready.push_back(static_cast<float>(samples[i]) * (1.0f / 32768.0f));
     }
 }
 

@@ -36,12 +36,23 @@ private:
         std::vector<float> ready;
         std::size_t offset = 0;
         bool ended = false;
+        // The source sample (at the renderer's rate, on the asset's timeline)
+        // that comes next: sound that begins later than the segment asks,
+        // because the file starts it after its picture, is placed where the
+        // file has it, after silence.
+        std::int64_t nextSample = 0;
+        // Silence still to come before `held`, the run read after it.
+        std::int64_t silence = 0;
+        std::optional<AudioSamples> held;
     };
 
     void open(const CompositionTrackSegment& segment);
     // Fills `frames` frames from the open source, silence once it has ended.
     void take(float* out, std::size_t frames);
     void refill();
+    // Hands `frames` interleaved frames on, through the tempo filter when the
+    // segment changes speed.
+    void pass(const std::int16_t* samples, std::size_t frames);
 
     const CompositionTrack& track_;
     GainCurve gain_;
