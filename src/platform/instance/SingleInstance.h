@@ -110,14 +110,14 @@ struct ClaimOptions {
 // holds the lock, keeps no start out; this process then runs guarded by the
 // lock and the socket file. An instance that ends or dies before it answers
 // lets go of the lock: this process then takes it and becomes the instance
-// itself. The lock is taken before the name's holder is asked, so that what an
-// ended instance left in the lock file never has this start wait for the
-// name's holder as for one that is starting or ending. A process that can hold neither the name nor
-// the lock file is returned as an instance whose confirmAlone() is false. Throws
-// InstanceError::notAnswering when another process holds the lock and takes
-// nothing within the patience, and InstanceError::cannotListen at once when it
-// has said that it cannot listen. On the thread that will run the instance's
-// event loop.
+// itself. The lock is taken before the name's holder is asked, so that what
+// an ended instance left in the lock file never has this start wait for the
+// name's holder as for one that is starting or ending. A process that can
+// hold neither the name nor the lock file is returned as an instance whose
+// confirmAlone() is false. Throws InstanceError::notAnswering when another
+// process holds the lock and takes nothing within the patience, and
+// InstanceError::cannotListen at once when it has said that it cannot listen.
+// On the thread that will run the instance's event loop.
 std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
                                              const std::optional<std::filesystem::path>& folder,
                                              const ClaimOptions& options = {});
