@@ -261,10 +261,15 @@ void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder)
         });
 }
 
-std::optional<int> quitWithKeys(MainWindow& window) {
+namespace {
+
+// Runs the application's event loop, in which `ask` asks to quit, until the
+// loop ends; its exit code, or none when a question opened or nothing ended
+// it.
+std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& ask) {
     activate(window);
     bool asked = false;
-    QTimer::singleShot(0, &window, [&window] { test::press(window, Qt::CTRL | Qt::Key_Q); });
+    QTimer::singleShot(0, &window, ask);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&asked] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -288,6 +293,17 @@ std::optional<int> quitWithKeys(MainWindow& window) {
         return std::nullopt;
     }
     return code;
+}
+
+} // namespace
+
+std::optional<int> quitWithKeys(MainWindow& window) {
+    return quitThrough(window, [&window] { test::press(window, Qt::CTRL | Qt::Key_Q); });
+}
+
+std::optional<int> quitByClosing(MainWindow& window) {
+    // As the window manager's close button asks.
+    return quitThrough(window, [&window] { window.close(); });
 }
 
 void writeProject(const Project& project, const std::filesystem::path& file) {

@@ -103,6 +103,8 @@ void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder)
 // Ctrl+Q from inside the application's event loop, as main() runs it; the
 // loop's exit code, or none when a question opened or nothing ended it.
 std::optional<int> quitWithKeys(MainWindow& window);
+// The same through closing the window.
+std::optional<int> quitByClosing(MainWindow& window);
 
 // The project as a file, in the encoding the editor stores it in; and back.
 void writeProject(const Project& project, const std::filesystem::path& file);

@@ -42,6 +42,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -264,6 +265,24 @@ void openingSession(const std::vector<std::string>& arguments) {
     ASSERT_NO_FATAL_FAILURE(expectOpened(*app, std::filesystem::path(arguments[0])));
 }
 
+void endingSession(const std::vector<std::string>& arguments) {
+    ASSERT_EQ(arguments.size(), 1u) << "how the editor ends";
+    const std::string& how = arguments[0];
+    std::unique_ptr<AppController> app = startEditor();
+    ASSERT_NE(app, nullptr) << "another editor ran";
+    if (how == "starting") {
+        announce(editorStarting);
+        std::this_thread::sleep_for(120s);
+        ADD_FAILURE() << "the session was not killed";
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
+    skipWelcomeIfShown(*app);
+    EXPECT_EQ(how == "keys" ? quitWithKeys(app->window()) : quitByClosing(app->window()),
+              std::optional(0));
+}
+
 void unansweredStart(const std::vector<std::string>& arguments) {
     ASSERT_EQ(arguments.size(), 1u) << "the folder to hand over";
     QString told;
@@ -309,6 +328,32 @@ std::optional<int> runProgram(const JourneyHome& home, const QStringList& argume
         return std::nullopt;
     }
     return program.exitCode();
+}
+
+// Starts the program over `environment` into `program` and waits until its
+// window shows; how long that took, or none when it did not within 30 s.
+std::optional<std::chrono::milliseconds> startUntilWindowShows(QProcess& program,
+                                                               QProcessEnvironment environment) {
+    // The line that says so is a debug line.
+    environment.insert(QStringLiteral("VEXEL_DEBUG_LOG"), QStringLiteral("1"));
+    program.setProgram(QStringLiteral(VEXEL_PROGRAM));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program.setReadChannel(QProcess::StandardError);
+    const auto before = std::chrono::steady_clock::now();
+    program.start();
+    QByteArray written;
+    while (std::chrono::steady_clock::now() - before < 30s &&
+           (program.waitForReadyRead(100) || program.state() != QProcess::NotRunning)) {
+        const QByteArray bytes = program.readAllStandardError();
+        std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stderr);
+        written += bytes;
+        if (written.contains("[App] Window exposed")) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - before);
+        }
+    }
+    return std::nullopt;
 }
 
 // A project folder whose project has one track named `track`.
@@ -651,6 +696,53 @@ TEST(HandOverJourney, AnEditorStartsAndIsReachedAtOnceWhateverHoldsItsNameOrSock
             << "the start did not hand its folder over";
         EXPECT_LT(took, 10s);
         EXPECT_TRUE(running.succeeds(60s)) << "the running editor did not open the folder";
+    }
+}
+
+// What an editor that ended left in its lock file has no start wait long for
+// a program of this user that holds the editor's name and never answers.
+TEST(HandOverJourney, AStartAfterAnEditorEndedShowsItsWindowWithinFiveSecondsWhateverHoldsItsName) {
+    const struct {
+        const char* what;
+        const char* step;
+        const char* how;
+        // The line after which the session is killed; none: it ends itself.
+        const char* killedAfter;
+    } cases[] = {
+        {"quit with Ctrl+Q", endingSessionStep, "keys", nullptr},
+        {"its window closed", endingSessionStep, "close", nullptr},
+        {"killed", holdingSessionStep, nullptr, editorRunning},
+        {"killed while starting", endingSessionStep, "starting", editorStarting},
+    };
+    for (const auto& [what, step, how, killedAfter] : cases) {
+        SCOPED_TRACE(what);
+        const JourneyHome home;
+        {
+            ChildSession ended(step, how ? QStringList{QString::fromLatin1(how)} : QStringList{},
+                               home.environment());
+            if (killedAfter) {
+                ASSERT_TRUE(ended.waitForLine(QString::fromLatin1(killedAfter), 120s));
+                ended.kill();
+            } else {
+                ASSERT_TRUE(ended.succeeds(120s)) << "the editor did not end";
+            }
+        }
+        vexel::testing::NameSquatter squatter(editorName(home.environment()),
+                                              vexel::testing::NameSquatter::Way::listenSilently,
+                                              std::nullopt);
+        ASSERT_TRUE(squatter.ready());
+
+        QProcess start;
+        const std::optional<std::chrono::milliseconds> took =
+            startUntilWindowShows(start, home.environment());
+        ASSERT_TRUE(took) << "the start showed no window";
+        std::printf("%s: the window showed after %lld ms\n", what, (long long)took->count());
+        EXPECT_LT(*took, 5s) << took->count() << " ms";
+        // It runs as the editor: a later start hands over to it.
+        EXPECT_EQ(runProgram(home, {}, home.path()), 0);
+        EXPECT_EQ(start.state(), QProcess::Running);
+        start.kill();
+        start.waitForFinished();
     }
 }
 

@@ -38,6 +38,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {takingOverSessionStep, takingOverSession},
         {keepingSessionStep, keepingSession},
         {openingSessionStep, openingSession},
+        {endingSessionStep, endingSession},
         {placelessExportSessionStep, placelessExportSession},
         {unansweredStartStep, unansweredStart},
     };

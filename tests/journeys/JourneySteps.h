@@ -119,6 +119,14 @@ void takingOverSession(const std::vector<std::string>& arguments);
 inline constexpr const char* keepingSessionStep = "keeping-session";
 void keepingSession(const std::vector<std::string>& arguments);
 
+// Starts the editor and ends it as the first argument says: "keys" quits
+// with Ctrl+Q once it is built, "close" closes its window then; "starting"
+// announces `editorStarting` before its event loop has run, and waits there,
+// as an editor does that is still starting, until it is killed.
+inline constexpr const char* endingSessionStep = "ending-session";
+inline constexpr const char* editorStarting = "journey: the editor is starting";
+void endingSession(const std::vector<std::string>& arguments);
+
 // Starts the editor, announces that it runs, and checks that the project
 // folder given as first argument, handed over by a later start, opens in it.
 inline constexpr const char* openingSessionStep = "opening-session";

@@ -279,11 +279,14 @@ std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
                                              const std::optional<std::filesystem::path>& folder,
                                              const ClaimOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    // Set while this start holds the lock: no instance runs then, and the note
+    // in the file is what an ended one left, or this start's own.
+    bool lockHeld = false;
     // Read anew at every look: a running instance says whether it is still
     // starting or already ending.
-    const auto deadline = [&paths, &options, started] {
+    const auto deadline = [&paths, &options, &lockHeld, started] {
         const std::string note =
-            paths.lockUnusable ? std::string() : InstanceLock::readNote(paths.lockFile);
+            paths.lockUnusable || lockHeld ? std::string() : InstanceLock::readNote(paths.lockFile);
         const bool busy = note == startingNote || note == endingNote;
         return started + (busy ? options.busyPatience : options.patience);
     };
@@ -300,6 +303,25 @@ std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
         if (attempts.to(socketAddress) == HandOver::taken) {
             return std::nullopt;
         }
+        // The lock before the name: whoever holds the name is waited for as
+        // long as the note asks only while another process holds the lock.
+        std::optional<InstanceLock> lock;
+        std::string lockFailure;
+        if (paths.lockUnusable) {
+            lockFailure = *paths.lockUnusable;
+        } else {
+            try {
+                lock = InstanceLock::tryTake(paths.lockFile);
+            } catch (const std::filesystem::filesystem_error& error) {
+                lockFailure = error.what();
+            }
+        }
+        lockHeld = lock.has_value();
+        if (lock) {
+            // Starts meanwhile wait for this one, whatever the note said.
+            lock->setNote(startingNote);
+        }
+
         NameClaim name;
         if (!nameForeign) {
             name = claimName(nameAddress);
@@ -315,30 +337,19 @@ std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
             nameForeign = handed == HandOver::foreign;
         }
 
-        std::optional<InstanceLock> lock;
-        std::string lockFailure;
-        if (paths.lockUnusable) {
-            lockFailure = *paths.lockUnusable;
-        } else {
-            try {
-                lock = InstanceLock::tryTake(paths.lockFile);
-                if (!lock) {
-                    // Held by an instance this one could not reach.
-                    name.socket = FileDescriptor(-1);
-                    if (InstanceLock::readNote(paths.lockFile) == cannotListenNote) {
-                        throw InstanceError(InstanceError::Kind::cannotListen, paths.socket,
-                                            "the running instance cannot listen for later starts");
-                    }
-                    if (std::chrono::steady_clock::now() >= deadline()) {
-                        throw InstanceError(InstanceError::Kind::notAnswering, paths.socket,
-                                            "the running instance does not answer");
-                    }
-                    sleeper->sleepFor(options.retryPause, {});
-                    continue;
-                }
-            } catch (const std::filesystem::filesystem_error& error) {
-                lockFailure = error.what();
+        if (!lock && lockFailure.empty()) {
+            // Held by an instance this one could not reach.
+            name.socket = FileDescriptor(-1);
+            if (InstanceLock::readNote(paths.lockFile) == cannotListenNote) {
+                throw InstanceError(InstanceError::Kind::cannotListen, paths.socket,
+                                    "the running instance cannot listen for later starts");
             }
+            if (std::chrono::steady_clock::now() >= deadline()) {
+                throw InstanceError(InstanceError::Kind::notAnswering, paths.socket,
+                                    "the running instance does not answer");
+            }
+            sleeper->sleepFor(options.retryPause, {});
+            continue;
         }
         return becomeInstance(std::move(name.socket), std::move(lock), std::move(lockFailure),
                               paths, options.limits);

@@ -87,8 +87,10 @@ struct ClaimOptions {
     // How long a running instance may take to answer, over all attempts:
     // once started, it answers from its event loop at once.
     std::chrono::milliseconds patience{1500};
-    // How long one that says it is starting may take to answer, or one that
-    // says it is ending to let go of the lock.
+    // How long one that holds the lock and says it is starting may take to
+    // answer, or one that says it is ending to let go of the lock. What the
+    // lock file says while nobody holds it is left over and counts for
+    // nothing.
     std::chrono::milliseconds busyPatience{20'000};
     // The wait before the next attempt while the running instance cannot be
     // reached: it is about to listen, or about to end and let go of the lock.
@@ -108,12 +110,14 @@ struct ClaimOptions {
 // holds the lock, keeps no start out; this process then runs guarded by the
 // lock and the socket file. An instance that ends or dies before it answers
 // lets go of the lock: this process then takes it and becomes the instance
-// itself. A process that can hold neither the name nor the lock file is
-// returned as an instance whose confirmAlone() is false. Throws
-// InstanceError::notAnswering when another process holds the lock and takes
-// nothing within the patience, and InstanceError::cannotListen at once when it
-// has said that it cannot listen. On the thread that will run the instance's
-// event loop.
+// itself. The lock is taken before the name's holder is asked, so that what
+// an ended instance left in the lock file never has this start wait for the
+// name's holder as for one that is starting or ending. A process that can
+// hold neither the name nor the lock file is returned as an instance whose
+// confirmAlone() is false. Throws InstanceError::notAnswering when another
+// process holds the lock and takes nothing within the patience, and
+// InstanceError::cannotListen at once when it has said that it cannot listen.
+// On the thread that will run the instance's event loop.
 std::optional<PrimaryInstance> claimInstance(const InstancePaths& paths,
                                              const std::optional<std::filesystem::path>& folder,
                                              const ClaimOptions& options = {});

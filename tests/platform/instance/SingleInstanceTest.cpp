@@ -412,21 +412,51 @@ TEST(SingleInstanceTest, AStartLearnsAtOnceThatTheRunningInstanceCannotTakeItsFo
     }
 }
 
+// How an earlier instance ended, leaving what it had said in its lock file.
+enum class Ended { never, afterAnswering, whileStarting, whileEnding };
+
+void endInstance(const InstancePaths& paths, Ended how) {
+    if (how == Ended::never) {
+        return;
+    }
+    std::optional<PrimaryInstance> earlier = claimInstance(paths, std::nullopt);
+    ASSERT_TRUE(earlier && earlier->server());
+    if (how != Ended::whileStarting) {
+        earlier->markAnswering();
+    }
+    if (how == Ended::whileEnding) {
+        earlier->stopAccepting();
+    }
+}
+
 TEST(SingleInstanceTest, ANameHeldByAnotherProgramKeepsNoStartOutAndIsTakenBackOnceLetGo) {
+    using Way = vexel::testing::NameSquatter::Way;
     const struct {
         const char* what;
-        vexel::testing::NameSquatter::Way way;
+        Way way;
         bool otherUser;
+        Ended earlier;
     } cases[] = {
-        {"another user's, bound only", vexel::testing::NameSquatter::Way::bindOnly, true},
-        {"another user's, its queue full", vexel::testing::NameSquatter::Way::fullQueue, true},
-        {"another user's, listening", vexel::testing::NameSquatter::Way::listenSilently, true},
-        {"this user's, bound only", vexel::testing::NameSquatter::Way::bindOnly, false},
-        {"this user's, never answering", vexel::testing::NameSquatter::Way::listenSilently, false},
+        {"another user's, bound only", Way::bindOnly, true, Ended::never},
+        {"another user's, its queue full", Way::fullQueue, true, Ended::never},
+        {"another user's, listening", Way::listenSilently, true, Ended::never},
+        {"this user's, bound only", Way::bindOnly, false, Ended::never},
+        {"this user's, never answering", Way::listenSilently, false, Ended::never},
+        // Whatever the lock file says, nobody holds it.
+        {"this user's, never answering, after a quit", Way::listenSilently, false,
+         Ended::whileEnding},
+        {"this user's, never answering, after a kill while starting", Way::listenSilently, false,
+         Ended::whileStarting},
+        {"this user's, never answering, after a kill", Way::listenSilently, false,
+         Ended::afterAnswering},
+        {"another user's, listening, after a quit", Way::listenSilently, true, Ended::whileEnding},
+        {"this user's, bound only, after a kill while starting", Way::bindOnly, false,
+         Ended::whileStarting},
     };
-    for (const auto& [what, way, otherUser] : cases) {
+    for (const auto& [what, way, otherUser, earlier] : cases) {
         SCOPED_TRACE(what);
         Folders folders;
+        ASSERT_NO_FATAL_FAILURE(endInstance(folders.paths, earlier));
         vexel::testing::NameSquatter squatter(folders.paths.name, way,
                                               otherUser ? std::optional(vexel::testing::nobodyUser)
                                                         : std::nullopt);
