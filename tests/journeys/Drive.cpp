@@ -261,14 +261,24 @@ void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder)
         });
 }
 
-std::optional<int> quitWithKeys(MainWindow& window) {
+std::optional<int> quitWithKeys(MainWindow& window, const std::optional<QString>& answer) {
     activate(window);
     bool asked = false;
+    bool answered = false;
     QTimer::singleShot(0, &window, [&window] { test::press(window, Qt::CTRL | Qt::Key_Q); });
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+    QObject::connect(&watch, &QTimer::timeout, [&asked, &answered, &answer] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+            auto* question = qobject_cast<QMessageBox*>(widget);
+            if (question == nullptr || !question->isVisible()) {
+                continue;
+            }
+            QAbstractButton* button =
+                answer && !answered ? test::buttonNamed(*question, *answer) : nullptr;
+            if (button != nullptr) {
+                answered = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
                 asked = true;
                 QCoreApplication::exit(-1);
             }

@@ -101,8 +101,11 @@ void saveWithKeys(MainWindow& window, const std::filesystem::path& folder);
 void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder);
 
 // Ctrl+Q from inside the application's event loop, as main() runs it; the
-// loop's exit code, or none when a question opened or nothing ended it.
-std::optional<int> quitWithKeys(MainWindow& window);
+// loop's exit code, or none when a question opened or nothing ended it. With
+// `answer`, the question whether to save unsaved work is answered with that
+// button, once, as a person would.
+std::optional<int> quitWithKeys(MainWindow& window,
+                                const std::optional<QString>& answer = std::nullopt);
 
 // The project as a file, in the encoding the editor stores it in; and back.
 void writeProject(const Project& project, const std::filesystem::path& file);

@@ -39,6 +39,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {keepingSessionStep, keepingSession},
         {openingSessionStep, openingSession},
         {placelessExportSessionStep, placelessExportSession},
+        {laterStartSessionStep, laterStartSession},
         {unansweredStartStep, unansweredStart},
     };
     for (const auto& [stepName, step] : steps) {
