@@ -37,9 +37,9 @@ namespace vexel {
 // the editor, routes every way of quitting through the quit controller,
 // offers to recover the work of a session that ended unsaved, opens the
 // project folder it was started with, and tells in the chat of the exported
-// movies that earlier sessions kept unsaved. As the user's one editor, it comes to
-// the front for each later start and opens the folder that start was given.
-// GUI thread only.
+// movies that earlier sessions kept unsaved. As the user's one editor, it
+// comes to the front for each later start and opens the folder that start
+// was given. GUI thread only.
 class AppController : public QObject {
     Q_OBJECT
 
