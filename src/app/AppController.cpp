@@ -328,6 +328,19 @@ QCoro::Task<void> AppController::startEditor(QPointer<AppController> self) {
         QCoro::Task<void> opening =
             self->window_->commands().openProjectFolderWithConfirmation(*folder);
         co_await opening;
+        if (!self) {
+            co_return;
+        }
+    }
+    // Last, so that it follows the recovery question and is not emptied with
+    // the conversation when the folder opens. Only an editor sure to run
+    // alone: another's open save panel may be offering one of the movies.
+    if (self->confirmAlone()) {
+        InstructionViewModel& instructions = self->graph_->instructionViewModel();
+        if (const std::optional<std::string> told =
+                instructions.exportCoordinator().keptExportsNotice()) {
+            instructions.chatHistory().appendAssistantMessage(*told);
+        }
     }
 }
 

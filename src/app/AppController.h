@@ -35,10 +35,11 @@ namespace vexel {
 // ended editors over other data folders that share the cache folder, never
 // of a running one), shows the window, and then, from the event loop, builds
 // the editor, routes every way of quitting through the quit controller,
-// offers to recover the work of a session that ended unsaved, and opens the
-// project folder it was started with. As the user's one editor, it comes to
-// the front for each later start and opens the folder that start was given.
-// GUI thread only.
+// offers to recover the work of a session that ended unsaved, opens the
+// project folder it was started with, and tells in the chat of the exported
+// movies that earlier sessions kept unsaved. As the user's one editor, it
+// comes to the front for each later start and opens the folder that start
+// was given. GUI thread only.
 class AppController : public QObject {
     Q_OBJECT
 
@@ -85,7 +86,7 @@ public:
     update::FeedUpdater& updater() const { return *updater_; }
     DialogService& dialogs() const { return *dialogs_; }
     // The start-up begun by start(): the editor built, recovery offered, the
-    // folder opened.
+    // folder opened, the kept movies told of.
     const std::optional<TaskHandle>& startup() const { return startup_; }
     // None until the start-up has built the editor.
     HeapTrimmer* heapTrimmer() const { return heapTrimmer_.get(); }

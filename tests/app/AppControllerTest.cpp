@@ -88,6 +88,7 @@ TEST(AppControllerTest, WithoutAnAutoSaveTheStartTidiesUpAsksNothingAndOpensTheF
     putFile(harness.privateRoot() / "com.vexel.moves" / "move.path");
     std::ofstream(harness.privateRoot() / "com.vexel.moves" / "move.path") << halfMoved.string();
     putFile(harness.privateRoot() / "Unsaved exports" / "VexelExport_kept.mp4");
+    putFile(harness.privateRoot() / "Unsaved exports" / ".VexelExport_kept-1.mp4.R4t5Y6");
     // Editors over other data folders share the cache folder: one that ended
     // with its work saved, one whose auto-save awaits recovery, one that runs;
     // and the folders of an earlier version, shared by all.
@@ -147,6 +148,16 @@ TEST(AppControllerTest, WithoutAnAutoSaveTheStartTidiesUpAsksNothingAndOpensTheF
     EXPECT_EQ(document.currentProjectURL(), folder);
     EXPECT_FALSE(document.isDirty());
     EXPECT_EQ(harness.errors(), std::vector<std::string>{});
+
+    // Once the folder is open, the chat tells of this editor's own kept
+    // movie, not of the other editors' nor of a killed move's hidden copy.
+    const std::vector<ChatMessage>& chat =
+        harness.graph().instructionViewModel().chatHistory().messages();
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_EQ(chat[0].role, ChatMessage::Role::assistant);
+    EXPECT_EQ(chat[0].content(), "An exported video that was not saved is kept in " +
+                                     harness.unsavedExports().string() +
+                                     ". Move it where you want it, or remove it.");
 }
 
 TEST(AppControllerTest, RecoverShowsTheUnsavedWorkWithItsDefaultTracksAndKeepsItUnsaved) {
@@ -211,6 +222,7 @@ TEST(AppControllerTest, AnEditorThatCannotMakeSureItRunsAloneSaysSoAndKeepsTheSh
     harness.autoSave()->save(others);
     putFile(harness.stagingFolder() / "clip.mov");
     putFile(harness.exportFolder() / "VexelExport_running.mp4");
+    putFile(harness.unsavedExports() / "VexelExport_offered.mp4");
 
     std::filesystem::create_directories(harness.root / "instance" / "editor.lock");
     const instance::InstancePaths paths{harness.root / "instance" / "editor.lock",
@@ -229,6 +241,8 @@ TEST(AppControllerTest, AnEditorThatCannotMakeSureItRunsAloneSaysSoAndKeepsTheSh
     EXPECT_EQ(harness.dialogs->alerts()[0].message,
               QStringLiteral("Vexel cannot make sure that it is the only editor running."));
     EXPECT_TRUE(harness.app->isUnguarded());
+    // Another editor's save panel may be offering the movie it kept.
+    EXPECT_TRUE(harness.graph().instructionViewModel().chatHistory().messages().empty());
 
     // Editing, saving and quitting write and remove no auto-save.
     harness.edit(addTitle(4));

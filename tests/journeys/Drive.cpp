@@ -264,16 +264,27 @@ void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder)
 namespace {
 
 // Runs the application's event loop, in which `ask` asks to quit, until the
-// loop ends; its exit code, or none when a question opened or nothing ended
-// it.
-std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& ask) {
+// loop ends; its exit code, or none when a question opened (and was not
+// answered with `answer`) or nothing ended it.
+std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& ask,
+                               const std::optional<QString>& answer) {
     activate(window);
     bool asked = false;
+    bool answered = false;
     QTimer::singleShot(0, &window, ask);
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+    QObject::connect(&watch, &QTimer::timeout, [&asked, &answered, &answer] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+            auto* question = qobject_cast<QMessageBox*>(widget);
+            if (question == nullptr || !question->isVisible()) {
+                continue;
+            }
+            QAbstractButton* button =
+                answer && !answered ? test::buttonNamed(*question, *answer) : nullptr;
+            if (button != nullptr) {
+                answered = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
                 asked = true;
                 QCoreApplication::exit(-1);
             }
@@ -297,13 +308,15 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
 
 } // namespace
 
-std::optional<int> quitWithKeys(MainWindow& window) {
-    return quitThrough(window, [&window] { test::press(window, Qt::CTRL | Qt::Key_Q); });
+std::optional<int> quitWithKeys(MainWindow& window, const std::optional<QString>& answer) {
+    return quitThrough(
+        window, [&window] { test::press(window, Qt::CTRL | Qt::Key_Q); }, answer);
 }
 
 std::optional<int> quitByClosing(MainWindow& window) {
     // As the window manager's close button asks.
-    return quitThrough(window, [&window] { window.close(); });
+    return quitThrough(
+        window, [&window] { window.close(); }, std::nullopt);
 }
 
 void writeProject(const Project& project, const std::filesystem::path& file) {

@@ -101,9 +101,12 @@ void saveWithKeys(MainWindow& window, const std::filesystem::path& folder);
 void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder);
 
 // Ctrl+Q from inside the application's event loop, as main() runs it; the
-// loop's exit code, or none when a question opened or nothing ended it.
-std::optional<int> quitWithKeys(MainWindow& window);
-// The same through closing the window.
+// loop's exit code, or none when a question opened or nothing ended it. With
+// `answer`, the question whether to save unsaved work is answered with that
+// button, once, as a person would.
+std::optional<int> quitWithKeys(MainWindow& window,
+                                const std::optional<QString>& answer = std::nullopt);
+// The same through closing the window, answering nothing.
 std::optional<int> quitByClosing(MainWindow& window);
 
 // The project as a file, in the encoding the editor stores it in; and back.

@@ -1,4 +1,5 @@
 #include "app/screenshots/ScreenGrab.h"
+#include "domain/entities/ChatMessage.h"
 #include "journeys/ChildSession.h"
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -186,6 +188,10 @@ void reopenSession(const std::vector<std::string>& arguments) {
 
     std::unique_ptr<AppController> app = startEditor(folder);
     ASSERT_NO_FATAL_FAILURE(expectReopened(*app, folder, saved));
+    // Both exports went where the user asked: none is told of as kept.
+    const std::vector<ChatMessage>& chat =
+        app->editorGraph()->instructionViewModel().chatHistory().messages();
+    EXPECT_TRUE(chat.empty()) << "the chat said: " << chat.front().content();
     test::saveScreen(app->window(), QStringLiteral("journey-8-reopened.png"));
 }
 
@@ -226,6 +232,23 @@ void placelessExportSession(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(waitUntil([&] { return lastWords().starts_with("The video is kept at"); }))
         << "the chat said: " << lastWords();
     announce(exportKept + lastWords());
+    EXPECT_EQ(quitWithKeys(app->window(), QStringLiteral("Don't Save")), std::optional(0));
+}
+
+void laterStartSession(const std::vector<std::string>&) {
+    std::unique_ptr<AppController> app = startEditor();
+    ASSERT_NE(app, nullptr) << "another editor ran";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }))
+        << "the start-up did not end (was a question asked?)";
+    const std::vector<ChatMessage>& chat =
+        app->editorGraph()->instructionViewModel().chatHistory().messages();
+    test::saveScreen(app->window(), QStringLiteral("journey-export-kept-later.png"));
+    announce(chatCount + std::to_string(chat.size()));
+    for (const ChatMessage& message : chat) {
+        announce(chatSays + message.content());
+    }
+    EXPECT_EQ(quitWithKeys(app->window()), std::optional(0));
 }
 
 namespace {
@@ -305,7 +328,8 @@ TEST(EditExportSaveJourney, ClipsSplitTitledUndoneExportedWithForeignMediaSavedA
 
 // A movie rendered whole that cannot go where the user said, its folder gone or
 // its disk full, is not reported as saved: the chat says why and where it is
-// kept, and it is still there, whole, after the next start's clean-up.
+// kept; after a quit, the next start names its folder in the chat, and it is
+// still there, whole, after that start's clean-up.
 TEST(EditExportSaveJourney, AMovieThatCannotBePutWhereAskedIsKeptThroughTheNextStart) {
     const struct {
         const char* what;
@@ -362,9 +386,18 @@ TEST(EditExportSaveJourney, AMovieThatCannotBePutWhereAskedIsKeptThroughTheNextS
             EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a partial copy was left on the disk";
         }
 
-        ChildSession later(holdingSessionStep, {}, home.environment());
-        ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning), 120s));
-        later.kill();
+        ChildSession later(laterStartSessionStep, {}, home.environment());
+        const std::optional<QString> count =
+            later.waitForLineStartingWith(QString::fromLatin1(chatCount), 120s);
+        ASSERT_TRUE(count) << "the later start did not tell what its chat shows";
+        EXPECT_EQ(*count, QStringLiteral("1"));
+        const std::optional<QString> notice =
+            later.waitForLineStartingWith(QString::fromLatin1(chatSays), 10s);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->toStdString(), "An exported video that was not saved is kept in " +
+                                             kept.parent_path().string() +
+                                             ". Move it where you want it, or remove it.");
+        EXPECT_TRUE(later.succeeds(60s)) << "the later session's checks failed";
         ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept << " went at the next start";
         EXPECT_NEAR(media::Asset::load(kept).duration.seconds(), 2.0, 0.05);
     }

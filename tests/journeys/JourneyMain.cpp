@@ -40,6 +40,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {openingSessionStep, openingSession},
         {endingSessionStep, endingSession},
         {placelessExportSessionStep, placelessExportSession},
+        {laterStartSessionStep, laterStartSession},
         {unansweredStartStep, unansweredStart},
     };
     for (const auto& [stepName, step] : steps) {

@@ -18,7 +18,8 @@ inline constexpr const char* editSessionStep = "edit-session";
 void editSession(const std::vector<std::string>& arguments);
 
 // Starts the editor with the project folder given as first argument, checks
-// that it shows the project of the file given as second argument, and ends.
+// that it shows the project of the file given as second argument, with
+// nothing in the chat, and ends.
 inline constexpr const char* reopenSessionStep = "reopen-session";
 void reopenSession(const std::vector<std::string>& arguments);
 
@@ -27,11 +28,19 @@ void reopenSession(const std::vector<std::string>& arguments);
 // open when the third argument is "remove-folder"; announces the chat's
 // sentence that the video was not saved there (`exportNotSaved`), closes the
 // save panel that opens again and announces the sentence that follows
-// (`exportKept`), and ends.
+// (`exportKept`), and quits with Ctrl+Q, answering "Don't Save".
 inline constexpr const char* placelessExportSessionStep = "placeless-export-session";
 inline constexpr const char* exportNotSaved = "journey: not saved: ";
 inline constexpr const char* exportKept = "journey: kept: ";
 void placelessExportSession(const std::vector<std::string>& arguments);
+
+// Starts the editor, announces how many messages the chat shows once the
+// start-up has ended (`chatCount`), then each of them (`chatSays`), and quits
+// with Ctrl+Q.
+inline constexpr const char* laterStartSessionStep = "later-start-session";
+inline constexpr const char* chatCount = "journey: chat messages: ";
+inline constexpr const char* chatSays = "journey: chat says: ";
+void laterStartSession(const std::vector<std::string>& arguments);
 
 // Drops the clip given as first argument, adds a text with "Add Text",
 // writes its project into the file named second, waits until the auto-save

@@ -1,5 +1,6 @@
 #include "presentation/viewmodels/ExportCoordinator.h"
 
+#include "domain/entities/ExportFormat.h"
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/MoveFile.h"
 #include "foundation/PrivateFolder.h"
@@ -14,8 +15,11 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -72,6 +76,21 @@ std::string moveFailureText(const std::exception_ptr& failure) {
 
 std::string shownPath(const std::filesystem::path& path) {
     return unicode::replacingInvalidUtf8(path.string());
+}
+
+// Whether `file` of the unsaved exports is a movie kept there: a plain file
+// with an export's suffix, in any case, whose name does not hide it.
+bool isKeptMovie(const std::filesystem::directory_entry& file) {
+    std::error_code error;
+    const std::string name = file.path().filename().string();
+    if (name.starts_with('.') ||
+        file.symlink_status(error).type() != std::filesystem::file_type::regular) {
+        return false;
+    }
+    std::string suffix = file.path().extension().string();
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return !suffix.empty() && exportFormatFromRaw(std::string_view(suffix).substr(1));
 }
 
 struct MoveOutcome {
@@ -186,6 +205,25 @@ std::optional<std::string> ExportCoordinator::dismissExportSave() {
         return "The video is kept at " + shownPath(request->sourceURL) + ".";
     }
     return "Exported video to " + request->suggestedName;
+}
+
+std::optional<std::string> ExportCoordinator::keptExportsNotice() const {
+    std::size_t movies = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator file(keeping_.unsavedExports, error), end;
+         !error && file != end; file.increment(error)) {
+        movies += isKeptMovie(*file) ? 1 : 0;
+    }
+    if (movies == 0) {
+        return std::nullopt;
+    }
+    const std::string folder = shownPath(keeping_.unsavedExports);
+    if (movies == 1) {
+        return "An exported video that was not saved is kept in " + folder +
+               ". Move it where you want it, or remove it.";
+    }
+    return std::to_string(movies) + " exported videos that were not saved are kept in " + folder +
+           ". Move them where you want them, or remove them.";
 }
 
 } // namespace vexel

@@ -90,6 +90,12 @@ public:
     // The user closed the save dialog: the request is cleared, and the
     // sentence names where the movie stays (nothing when none was pending).
     std::optional<std::string> dismissExportSave();
+    // What a start tells of the movies that earlier sessions left in the
+    // unsaved exports (their panels closed, their moves failed or killed):
+    // how many there are and the folder, so that a render still on disk is
+    // not lost with the chat that named it. Nothing when there are none;
+    // hidden files there (a killed copy's leftovers) are no movies.
+    std::optional<std::string> keptExportsNotice() const;
 
 signals:
     void exportProgressChanged();

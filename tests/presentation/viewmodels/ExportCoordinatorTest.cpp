@@ -78,6 +78,8 @@ TEST_F(ExportCoordinatorTest, MovesTheExportAcrossFileSystemsOverAnExistingFile)
     EXPECT_TRUE(namesIn(keeping.unsavedExports).empty());
     EXPECT_TRUE(namesIn(keeping.moveRecords).empty());
     EXPECT_TRUE(logger->messages().empty());
+    // A movie put where the user asked is never told of again.
+    EXPECT_EQ(coordinator.keptExportsNotice(), std::nullopt);
 
     // With nothing pending, nothing is moved or said.
     writeFile(rendered, "another");
@@ -143,6 +145,21 @@ TEST_F(ExportCoordinatorTest, AMovieThatCannotBePlacedIsKeptAndAskedForAgain) {
     EXPECT_EQ(coordinator.exportSaveRequest()->sourceURL, kept);
     EXPECT_EQ(coordinator.dismissExportSave(), "The video is kept at " + kept.string() + ".");
     EXPECT_EQ(readFile(kept), "another movie");
+
+    // A start counts the movies kept and names their folder; the hidden copy
+    // a killed move left, a folder and a file of another kind are no movies.
+    const std::string folder = keeping.unsavedExports.string();
+    writeFile(keeping.unsavedExports / ".VexelExport-2.mp4.Q1w2E3", "part of a movie");
+    writeFile(keeping.unsavedExports / "notes.txt", "");
+    fs::create_directories(keeping.unsavedExports / "Old.mov");
+    EXPECT_EQ(coordinator.keptExportsNotice(),
+              "2 exported videos that were not saved are kept in " + folder +
+                  ". Move them where you want them, or remove them.");
+    fs::rename(keeping.unsavedExports / "VexelExport.mp4", keeping.unsavedExports / "Film.MOV");
+    fs::remove(kept);
+    EXPECT_EQ(coordinator.keptExportsNotice(), "An exported video that was not saved is kept in " +
+                                                   folder +
+                                                   ". Move it where you want it, or remove it.");
 }
 
 TEST_F(ExportCoordinatorTest, ProgressFromAnyThreadShowsOnlyWhileItsExportRuns) {
