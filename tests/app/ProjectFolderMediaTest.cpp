@@ -1,13 +1,17 @@
 #include "app/AppHarness.h"
 #include "data/media/FFmpegMediaLoaderError.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "presentation/helpers/TimeFormatting.h"
 #include "presentation/support/Pointer.h"
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/banner/ErrorBannerView.h"
+#include "presentation/views/preview/TransportBar.h"
 #include "presentation/views/shell/MainWindowCommands.h"
 #include "presentation/views/timeline/TimelineContentView.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "presentation/views/timeline/TimelinePlayhead.h"
 #include "presentation/views/timeline/TimelineRuler.h"
+#include "presentation/views/timeline/TrackLanesView.h"
 #include "support/Fifo.h"
 #include "support/FileContents.h"
 #include "support/ForeignMedia.h"
@@ -356,6 +360,24 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
               "Cannot use the media of 2 clips: \u201Cdoomed.mp4\u201D, \u201Cgone.mp4\u201D");
 }
 
+// Opens the folder in the application, with no tutorial over the window,
+// brings the window to the front and waits for the preview.
+MainWindow& openInFront(AppHarness& app, const std::filesystem::path& folder) {
+    app.launch(folder);
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    app.awaitPreview();
+    return window;
+}
+
+// Whether a load of the preview begun after `before` ends.
+bool rebuiltSince(const PreviewViewModel& preview, const std::optional<TaskHandle>& before) {
+    return vexel::testing::runEventsUntil(
+        [&] { return preview.loadingTask() != before && preview.loadingTask()->isFinished(); });
+}
+
 // The blue of the picture on show at the middle of its right half (at
 // `across` of its width), which is pure blue in the test pictures and 0
 // where nothing plays; its grey level on the left half (at 1/4); -1 without
@@ -384,12 +406,7 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     vexel::testing::writeForeignMedia(media / "camera.mp4", camera);
     const std::filesystem::path folder = app.root / "Camera.vexel";
     ProjectPersistenceService().save(filmOf(media, {"good.mp4", "camera.mp4", "good.mp4"}), folder);
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
-    MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    app.awaitPreview();
+    MainWindow& window = openInFront(app, folder);
     PreviewViewModel& preview = app.graph().previewViewModel();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     const Project opened = app.graph().timelineViewModel().project();
@@ -406,10 +423,6 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
         })) << "no frame near "
             << seconds << " s";
         settle();
-    };
-    const auto rebuilt = [&](const std::optional<TaskHandle>& before) {
-        return vexel::testing::runEventsUntil(
-            [&] { return preview.loadingTask() != before && preview.loadingTask()->isFinished(); });
     };
     // Another window of the desktop, which the user goes to and comes back
     // from.
@@ -428,7 +441,7 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
             [&] { return errors.errorHistory().size() == named; }, std::chrono::seconds(2)))
             << "nothing said the media went";
         EXPECT_EQ(errors.currentError()->message, "The media of \u201Ccamera.mp4\u201D is missing");
-        ASSERT_TRUE(rebuilt(before)) << "the preview was not rebuilt without it";
+        ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt without it";
         showAt(1.4);
         EXPECT_EQ(blueOnShow(preview), 0);
 
@@ -450,7 +463,7 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             break;
         }
-        ASSERT_TRUE(rebuilt(before)) << "the preview was not rebuilt with it";
+        ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt with it";
         if (way == Way::play) {
             EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return preview.isPlaying(); }))
                 << "it did not play on";
@@ -466,6 +479,107 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     }
     EXPECT_EQ(app.graph().timelineViewModel().project(), opened);
     EXPECT_FALSE(app.graph().mainViewModel().isDirty());
+}
+
+// A clip's file moved away while its project is open, whether the clip is the
+// only one or follows another: the ruler clicked and dragged over it puts the
+// playhead, and the time shown, where the pointer is, and they stay there as
+// the preview is rebuilt without the clip, and after the next edit's rebuild.
+TEST(ProjectFolderMediaTest, ThePlayheadGoesWhereTheRulerIsClickedOverMediaMovedAway) {
+    struct Case {
+        std::string name;
+        // A readable clip before the one that goes, over 0 ... lead; none
+        // when 0.
+        double lead;
+        // Where the ruler is clicked, then dragged through, over the clip.
+        double clicked;
+        std::vector<double> dragged;
+    };
+    const std::vector<Case> cases{{"alone", 0, 5.5, {2.5, 6.5, 4.5}},
+                                  {"after-another", 4, 7.5, {5.5, 9.5, 8.5}}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        AppHarness app;
+        const std::filesystem::path media = app.root / "media";
+        std::filesystem::create_directories(media);
+        Project project = Project::makeNew();
+        Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+        const auto addClip = [&](const std::string& name, TimeRange range) {
+            vexel::testing::writeTestMovie(media / name,
+                                           {.frameCount = static_cast<int>(range.duration * 30)});
+            Clip clip;
+            clip.id = Uuid::random();
+            clip.assetName = name;
+            clip.assetURL = media / name;
+            clip.trackType = TrackType::video;
+            clip.timeRange = range;
+            video.clips.push_back(clip);
+        };
+        if (row.lead > 0) {
+            addClip("lead.mp4", {0, row.lead});
+        }
+        addClip("moved.mp4", {row.lead, 6});
+        project.tracks.insert(project.tracks.begin(), video);
+        const std::filesystem::path folder = app.root / "Moved.vexel";
+        ProjectPersistenceService().save(project, folder);
+        MainWindow& window = openInFront(app, folder);
+        PreviewViewModel& preview = app.graph().previewViewModel();
+        ASSERT_TRUE(preview.hasContent());
+        const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+        ASSERT_TRUE(errors.errorHistory().empty());
+        TimelinePanel& panel = *window.findChild<TimelinePanel*>();
+        TimelineRuler& ruler = *panel.content()->ruler();
+        const TimelinePlayhead& playhead = *panel.content()->lanes()->playhead();
+        const TransportBar& transport = *window.findChild<TransportBar*>();
+        const auto onRuler = [&](double seconds) {
+            return QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
+                          ruler.height() / 2);
+        };
+        const auto expectAt = [&](double seconds, const std::string& when) {
+            EXPECT_NEAR(preview.currentTime(), seconds, 0.05) << when;
+            EXPECT_NEAR(playhead.currentTime(), seconds, 0.05) << when;
+            EXPECT_EQ(transport.timeText().toStdString(), TimeFormatting::standard(seconds))
+                << when;
+        };
+
+        // Moved away, and the ruler clicked over it: named, and rebuilt
+        // without it, the preview keeps the playhead where it was put.
+        std::filesystem::rename(folder / "assets" / "moved.mp4", app.root / "moved.mp4");
+        std::optional<TaskHandle> before = preview.loadingTask();
+        Pointer pointer(ruler);
+        pointer.click(onRuler(row.clicked));
+        ASSERT_TRUE(vexel::testing::runEventsUntil(
+            [&] { return errors.errorHistory().size() == 1; }, std::chrono::seconds(2)))
+            << "nothing said the media went";
+        EXPECT_EQ(errors.currentError()->message, "The media of \u201Cmoved.mp4\u201D is missing");
+        ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt without it";
+        settle();
+        expectAt(row.clicked, "rebuilt after the click");
+        saveScreenshot(window,
+                       QString::fromStdString("playhead-over-moved-media-" + row.name + ".png"));
+
+        // Clicked and dragged over it again, the rebuilt preview holding
+        // less than the project.
+        pointer.click(onRuler(row.lead + 1.5));
+        settle();
+        expectAt(row.lead + 1.5, "clicked");
+        pointer.press(onRuler(row.clicked));
+        settle();
+        expectAt(row.clicked, "pressed");
+        for (const double seconds : row.dragged) {
+            pointer.moveTo(onRuler(seconds));
+            settle();
+            expectAt(seconds, "dragged");
+        }
+        pointer.release(onRuler(row.dragged.back()));
+        settle();
+        expectAt(row.dragged.back(), "released");
+
+        // An edit elsewhere rebuilds the preview, and leaves the playhead.
+        app.edit(addTitle(0));
+        app.awaitPreview();
+        expectAt(row.dragged.back(), "rebuilt after an edit");
+    }
 }
 
 } // namespace

@@ -149,6 +149,16 @@ std::vector<std::string> Project::allClipNames() const {
     return names;
 }
 
+double Project::endTime() const {
+    double end = 0;
+    for (const Track& track : tracks) {
+        for (const Clip& clip : track.clips) {
+            end = std::max(end, clip.timeRange.endTime());
+        }
+    }
+    return end;
+}
+
 std::vector<Track> Project::allTrackLanes() const {
     std::array<TrackType, 4> laneTypes{};
     for (TrackType type : allTrackTypes) {

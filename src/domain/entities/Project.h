@@ -40,6 +40,8 @@ struct Project {
     std::vector<Clip> textClips() const;
     // Every clip's assetName, duplicates kept.
     std::vector<std::string> allClipNames() const;
+    // Where the latest clip of any track ends; 0 without clips.
+    double endTime() const;
 
     // The lanes the timeline draws: the tracks grouped video, image, text, audio,
     // with one empty placeholder lane (fixed id, bare base word) per type that has

@@ -121,26 +121,28 @@ void PreviewViewModel::displayLinkFired() {
     }
 }
 
-void PreviewViewModel::showItem(std::optional<playback::PlayerItem> item) {
+void PreviewViewModel::showItem(std::optional<playback::PlayerItem> item, double projectEnd) {
     // The size is read once, now: later changes of the item are not followed.
     const media::Size size = item ? item->presentationSize() : media::Size{};
     const bool loaded = item.has_value();
     // An edit keeps the spot being edited: where the player stands now (a
     // seek made during the build included), or the playhead shown when it
-    // had nothing to play, within what the new content lasts. Nothing to
-    // play puts the playhead back at the start.
-    double kept = 0;
-    if (item) {
-        double now = currentTime_.get();
-        // The player stands on its clock's ticks: while it stands where the
-        // playhead was put, the playhead is kept as shown, not moved onto a
-        // tick.
-        if (player_->currentItem() &&
-            player_->currentTime() != media::MediaTime::fromSeconds(currentTime_.get())) {
+    // had nothing to play, within what the project now lasts. The preview
+    // may play less than the project, or nothing, where clips lost their
+    // files: the playhead the user put over them stays there. A project left
+    // without clips puts the playhead back at the start.
+    double now = currentTime_.get();
+    if (const playback::PlayerItem* shown = player_->currentItem()) {
+        // The player stands on its clock's ticks, and at its content's end
+        // while the playhead is past it: as long as it stands where the
+        // playhead put it, the playhead is kept as shown.
+        const media::MediaTime put = min(media::MediaTime::fromSeconds(now), shown->duration());
+        if (player_->currentTime() != put) {
             now = player_->currentTime().seconds();
         }
-        kept = std::isfinite(now) ? std::clamp(now, 0.0, item->duration().seconds()) : 0;
     }
+    const double end = std::max(projectEnd, item ? item->duration().seconds() : 0.0);
+    const double kept = std::isfinite(now) ? std::clamp(now, 0.0, end) : 0;
     player_->replaceCurrentItem(std::move(item), media::MediaTime::fromSeconds(clampedSeek(kept)));
     hasContent_.set(loaded);
     videoSize_.set(size);
@@ -190,7 +192,7 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
         // A look begun before looks for the files of the content before.
         self->returnLook_.cancel();
         self->absentFiles_.clear();
-        self->showItem(std::move(loaded.item));
+        self->showItem(std::move(loaded.item), project->endTime());
         self->shownProject_ = project;
         self->absentFiles_ = filesOf(*project, loaded.media);
         if (playOn) {

@@ -110,9 +110,11 @@ public:
     // Replaces what the preview plays with the composition of `project`,
     // cancelling the load before; the player pauses and stays paused, and the
     // new content shows the frame at the time the player stood at when it
-    // arrived (kept within the new content's length). A project that gives
-    // nothing to play empties the preview, without an error, and puts the
-    // playhead at 0. A superseded load changes nothing.
+    // arrived, or at the playhead where that lies past what the player
+    // plays (kept within the project's length either way). A project that
+    // gives nothing to play empties the preview, without an error; the
+    // playhead stays over its clips, or goes to 0 when it has none. A
+    // superseded load changes nothing.
     TaskHandle loadProject(Project project);
     // Ends the display link, the status observation and the load in flight.
     // The player and its item stay as they are.
@@ -139,7 +141,8 @@ private:
     void displayLinkFired();
     // Within 0 ... maxDuration; not a number gives 0.
     double clampedSeek(double seconds) const;
-    void showItem(std::optional<playback::PlayerItem> item);
+    // `projectEnd`: where the clips of the project it was built from end.
+    void showItem(std::optional<playback::PlayerItem> item, double projectEnd);
     // `playOn`: play once the new content shows.
     TaskHandle load(std::shared_ptr<const Project> project, bool playOn);
     void lookAfterFailure();

@@ -12,13 +12,7 @@ namespace vexel {
 namespace {
 
 double computeTotalDuration(const Project& project) {
-    double total = 0;
-    for (const Track& track : project.tracks) {
-        for (const Clip& clip : track.clips) {
-            total = std::max(total, clip.timeRange.endTime());
-        }
-    }
-    return total;
+    return project.endTime();
 }
 
 bool containsClip(const Project& project, const Uuid& clipId) {
