@@ -555,6 +555,15 @@ TEST(ProjectFolderMediaTest, ThePlayheadGoesWhereTheRulerIsClickedOverMediaMoved
         ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt without it";
         settle();
         expectAt(row.clicked, "rebuilt after the click");
+        if (row.lead > 0) {
+            // The preview runs on through the project, black where the clip
+            // was, not held on the last picture before it.
+            ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+                const auto& frame = preview.player().currentVideoFrame();
+                return frame && std::abs(frame->time.seconds() - row.clicked) < 0.05;
+            })) << "no picture at the click";
+            EXPECT_EQ(blueOnShow(preview), 0);
+        }
         saveScreenshot(window,
                        QString::fromStdString("playhead-over-moved-media-" + row.name + ".png"));
 

@@ -243,6 +243,9 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
     CompositionResult result;
     result.composition = std::make_unique<media::MutableComposition>();
     media::MutableComposition& composition = *result.composition;
+    // Where the latest video clip whose media was left out (gone, moved
+    // away, unreadable) ends.
+    double leftOutEnd = 0;
 
     for (const Track& track : project.tracks) {
         if (!placesMedia(track.type)) {
@@ -254,6 +257,10 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
             throwIfCancelled(stop);
             auto found = preloaded.find(clip->id);
             if (found == preloaded.end()) {
+                if (track.type == TrackType::video && clip->assetURL && !clip->assetURL->empty()) {
+                    leftOutEnd =
+                        std::max(leftOutEnd, clip->timeRange.startTime + clip->timeRange.duration);
+                }
                 continue;
             }
             const PreloadedAssetData& data = found->second;
@@ -315,7 +322,13 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
     }
 
     throwIfCancelled(stop);
-    const double visual = visualContentDuration(project);
+    double visual = visualContentDuration(project);
+    // Once anything plays, a video clip left out shows black where it
+    // stands, as an image that is gone does: the project plays through to
+    // its end rather than stopping where the last readable clip does.
+    if (!result.videoEntries.empty() || !result.audioEntries.empty() || visual > 0) {
+        visual = std::max(visual, leftOutEnd);
+    }
     const MediaTime compositionEnd = composition.duration();
     const double comp = compositionEnd.seconds();
     if (!result.videoEntries.empty()) {

@@ -357,10 +357,15 @@ TEST_F(CompositionBuilderTest, MediaThatIsNotARegularFileIsLeftOutWithoutBeingOp
                                               clipOf(TrackType::video, 4, 2, folder / "zero.mov")}),
                    trackOf(TrackType::audio, {clipOf(TrackType::audio, 0, 2, sound.path())})});
     const auto result = builder.buildComposition(project);
-    EXPECT_EQ(result.videoEntries.size(), 1u);
     EXPECT_EQ(result.audioEntries.size(), 1u); // the movie's own sound
     EXPECT_FALSE(picture.openedToRead());
     EXPECT_FALSE(sound.openedToRead());
+    // The clips left out show black where they stand: the project plays to
+    // its end.
+    ASSERT_EQ(result.videoEntries.size(), 2u);
+    EXPECT_EQ(result.videoEntries[1].compositionStartTime, s(2));
+    EXPECT_EQ(result.videoEntries[1].compositionEndTime, s(6));
+    EXPECT_EQ(result.contentDuration, s(6));
 }
 
 TEST_F(CompositionBuilderTest, SoundThatCannotBePlacedIsLoggedOnceAndLeavesTheClipSilent) {
