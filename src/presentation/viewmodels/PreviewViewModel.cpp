@@ -20,17 +20,19 @@ using playback::TimeControlStatus;
 // The smallest movement of the player's time that the playhead shows.
 constexpr double kPlayheadStep = 0.01;
 
-// The files of the clips that `media` found unreadable, each once.
-std::vector<std::filesystem::path> filesOf(const Project& project, const MediaReadability& media) {
+// The files of the clips that `media` found unreadable, each once, and
+// whether a picture is asked of them.
+std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
+                                                  const MediaReadability& media) {
     std::unordered_set<Uuid> absent;
     for (const UnavailableMedia& clip : media.unreadable) {
         absent.insert(clip.clipId);
     }
-    std::set<std::filesystem::path> files;
+    std::set<PreviewViewModel::AbsentFile> files;
     for (const Track& track : project.tracks) {
         for (const Clip& clip : track.clips) {
             if (clip.assetURL && absent.contains(clip.id)) {
-                files.insert(*clip.assetURL);
+                files.insert({*clip.assetURL, track.type == TrackType::image});
             }
         }
     }
@@ -160,9 +162,9 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
     // Starting the new load cancels the one before and raises the generation,
     // so an earlier build that ends late, whether it succeeded or failed,
     // leaves the player alone.
-    return loading_.start([self = QPointer(this), build = build_, project = std::move(project),
-                           playOn](std::uint64_t generation,
-                                   std::stop_token stop) -> QCoro::Task<void> {
+    return loading_.start([self = QPointer(this), build = build_, pictures = pictures_,
+                           project = std::move(project), playOn](
+                              std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
         if (!self) {
             co_return;
         }
@@ -170,7 +172,7 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             std::optional<playback::PlayerItem> item;
             MediaReadability media;
         };
-        auto work = [build, project, stop] {
+        auto work = [build, pictures, project, stop] {
             Loaded loaded;
             try {
                 loaded.item = (*build)(*project, stop);
@@ -180,7 +182,7 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             }
             // Also when nothing could be built: its only clip's file gone,
             // say.
-            loaded.media = MediaReadability::of(*project, stop);
+            loaded.media = MediaReadability::of(*project, stop, pictures.get());
             return loaded;
         };
         Loaded loaded = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
@@ -208,11 +210,14 @@ void PreviewViewModel::lookForReturnedMedia() {
         return;
     }
     const std::uint64_t shown = loading_.generation();
-    returnLook_.start([self = QPointer(this), files = absentFiles_, project = shownProject_,
+    returnLook_.start([self = QPointer(this), files = absentFiles_, pictures = pictures_,
+                       project = shownProject_,
                        shown](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [files, stop] {
-            return std::any_of(files.begin(), files.end(), [&](const auto& file) {
-                return !stop.stop_requested() && !MediaReadability::check(file);
+        auto work = [files, pictures, stop] {
+            return std::any_of(files.begin(), files.end(), [&](const AbsentFile& file) {
+                return !stop.stop_requested() &&
+                       !(file.picture ? MediaReadability::checkPicture(file.path, pictures.get())
+                                      : MediaReadability::check(file.path));
             });
         };
         const bool back = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
@@ -233,9 +238,11 @@ void PreviewViewModel::lookAfterFailure() {
         return;
     }
     const std::uint64_t load = loading_.generation();
-    mediaLook_.start([self = QPointer(this), project = shownProject_,
+    mediaLook_.start([self = QPointer(this), project = shownProject_, pictures = pictures_,
                       load](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [project, stop] { return MediaReadability::of(*project, stop); };
+        auto work = [project, pictures, stop] {
+            return MediaReadability::of(*project, stop, pictures.get());
+        };
         const MediaReadability media =
             co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
         if (!self || stop.stop_requested() || !self->mediaLook_.isCurrent(generation)) {
