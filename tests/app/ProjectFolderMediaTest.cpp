@@ -241,6 +241,16 @@ Project filmOf(const std::filesystem::path& media, const std::vector<std::string
     return project;
 }
 
+// Opens the folder as a file manager would, with no tutorial over the
+// window, and brings the window to the front.
+void launchInFront(AppHarness& app, const std::filesystem::path& folder) {
+    app.launch(folder);
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 // A clip's file deleted while its project is open: the preview that comes
 // upon it says so at once and once, plays the rest, and leaves the project as
 // it was; an export refuses to pass for the project without it, naming it and
@@ -261,11 +271,8 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
         filmOf(media, {"good.mp4", "doomed.mp4", "good.mp4", "gone.mp4"}), folder);
     std::filesystem::remove(folder / "assets" / "gone.mp4");
 
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(launchInFront(app, folder));
     MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     EXPECT_EQ(banner.messageText().toStdString(), "Cannot use the media of \u201Cgone.mp4\u201D");
@@ -387,11 +394,8 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     vexel::testing::writeForeignMedia(media / "camera.mp4", camera);
     const std::filesystem::path folder = app.root / "Camera.vexel";
     ProjectPersistenceService().save(filmOf(media, {"good.mp4", "camera.mp4", "good.mp4"}), folder);
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(launchInFront(app, folder));
     MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     app.awaitPreview();
     PreviewViewModel& preview = app.graph().previewViewModel();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
@@ -491,11 +495,8 @@ TEST(ProjectFolderMediaTest, PhotosThatGiveNoPictureAreNamedOnceAndFailTheExport
     const std::filesystem::path folder = app.root / "Photos.vexel";
     ProjectPersistenceService().save(film, folder);
 
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(launchInFront(app, folder));
     MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     app.awaitPreview();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();

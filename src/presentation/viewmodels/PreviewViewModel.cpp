@@ -162,44 +162,48 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
     // Starting the new load cancels the one before and raises the generation,
     // so an earlier build that ends late, whether it succeeded or failed,
     // leaves the player alone.
-    return loading_.start([self = QPointer(this), build = build_, pictures = pictures_,
-                           project = std::move(project), playOn](
-                              std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
+    return loading_.start([self = QPointer(this), build = build_, project = std::move(project),
+                           playOn](std::uint64_t generation,
+                                   std::stop_token stop) -> QCoro::Task<void> {
         if (!self) {
             co_return;
         }
-        struct Loaded {
+        QThreadPool* const pool = QThreadPool::globalInstance();
+        auto work = [build, project, stop] {
             std::optional<playback::PlayerItem> item;
-            MediaReadability media;
-        };
-        auto work = [build, pictures, project, stop] {
-            Loaded loaded;
             try {
-                loaded.item = (*build)(*project, stop);
+                item = (*build)(*project, stop);
             } catch (...) {
                 // Whatever the reason, an unbuildable project shows the empty
                 // preview; the user sees that, not an error.
             }
-            // Also when nothing could be built: its only clip's file gone,
-            // say.
-            loaded.media = MediaReadability::of(*project, stop, pictures.get());
-            return loaded;
+            return item;
         };
-        Loaded loaded = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
+        std::optional<playback::PlayerItem> item = co_await runInBackground(pool, std::move(work));
         if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
             co_return;
         }
         // A look begun before looks for the files of the content before.
         self->returnLook_.cancel();
         self->absentFiles_.clear();
-        self->showItem(std::move(loaded.item));
+        self->showItem(std::move(item));
         self->shownProject_ = project;
-        self->absentFiles_ = filesOf(*project, loaded.media);
         if (playOn) {
             self->player_->play();
         }
+        // Also when nothing could be built: its only clip's file gone, say.
+        // Looked at once the content shows, as the photos it has not met yet
+        // are decoded.
+        auto look = [pictures = self->pictures_, project, stop] {
+            return MediaReadability::of(*project, stop, pictures.get());
+        };
+        const MediaReadability media = co_await runInBackground(pool, std::move(look));
+        if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
+            co_return;
+        }
+        self->absentFiles_ = filesOf(*project, media);
         if (self->onMediaChecked_) {
-            self->onMediaChecked_(loaded.media);
+            self->onMediaChecked_(media);
         }
     });
 }
