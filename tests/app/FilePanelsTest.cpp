@@ -240,11 +240,15 @@ TEST(FilePanelsTest, AddFilesTakesWhatTheDropTakesAndNamesEveryFileItCannotUse) 
     // Each refused file named on the banner, in the order chosen, with why.
     addThroughPanel(shown, {writeSample(media, BrokenSample::truncatedMp4),
                             writeSample(media, BrokenSample::empty),
-                            writeSample(media, BrokenSample::textAsMp4)});
+                            writeSample(media, BrokenSample::textAsMp4),
+                            writeSample(media, BrokenSample::jpegCutInHeader),
+                            writeSample(media, BrokenSample::jpegNoise)});
     const std::vector<std::string> reports = {
         "Failed to add broken.mp4: the file is damaged or unreadable",
         "Failed to add empty.mp4: the file is empty",
-        "Failed to add notes.mp4: it is not a media file"};
+        "Failed to add notes.mp4: it is not a media file",
+        "Failed to add cut.jpg: the file is damaged or unreadable",
+        "Failed to add noise.jpg: the file is damaged or unreadable"};
     std::vector<std::string> shownReports;
     for (const AppError& error : shown.harness.graph().errorBannerViewModel().errorHistory()) {
         shownReports.push_back(error.message);

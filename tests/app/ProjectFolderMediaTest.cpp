@@ -15,12 +15,14 @@
 #include "support/Fifo.h"
 #include "support/FileContents.h"
 #include "support/ForeignMedia.h"
+#include "support/ForeignSamples.h"
 #include "support/RunEventsUntil.h"
 #include "support/media/MovieMaker.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -224,22 +226,40 @@ void exportWithKeys(AppHarness& app) {
     settle();
 }
 
-// A project of one video track: a clip of each file of `media` named, one
-// second each, one after the other.
-Project filmOf(const std::filesystem::path& media, const std::vector<std::string>& names) {
+// A project of one video track (or a track of another `type`): a clip of
+// each file of `media` named, one second each, one after the other.
+Project filmOf(const std::filesystem::path& media, const std::vector<std::string>& names,
+               TrackType type = TrackType::video) {
     Project project = Project::makeNew();
-    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+    Track video{Uuid::random(), type, std::string(baseWord(type)) + " 1", {}};
     for (const std::string& name : names) {
         Clip clip;
         clip.id = Uuid::random();
         clip.assetName = name;
         clip.assetURL = media / name;
-        clip.trackType = TrackType::video;
+        clip.trackType = type;
         clip.timeRange = {static_cast<double>(video.clips.size()), 1};
         video.clips.push_back(clip);
     }
     project.tracks.insert(project.tracks.begin(), video);
     return project;
+}
+
+// Opens the folder as a file manager would, with no tutorial over the
+// window, and brings the window to the front.
+void launchInFront(AppHarness& app, const std::filesystem::path& folder) {
+    app.launch(folder);
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// The same, once the preview has loaded; the window.
+MainWindow& openInFront(AppHarness& app, const std::filesystem::path& folder) {
+    launchInFront(app, folder);
+    app.awaitPreview();
+    return app.app->window();
 }
 
 // A clip's file deleted while its project is open: the preview that comes
@@ -262,11 +282,8 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
         filmOf(media, {"good.mp4", "doomed.mp4", "good.mp4", "gone.mp4"}), folder);
     std::filesystem::remove(folder / "assets" / "gone.mp4");
 
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(launchInFront(app, folder));
     MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     EXPECT_EQ(banner.messageText().toStdString(), "Cannot use the media of \u201Cgone.mp4\u201D");
@@ -358,18 +375,6 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     ASSERT_EQ(errors.errorHistory().size(), 1u);
     EXPECT_EQ(errors.currentError()->message,
               "Cannot use the media of 2 clips: \u201Cdoomed.mp4\u201D, \u201Cgone.mp4\u201D");
-}
-
-// Opens the folder in the application, with no tutorial over the window,
-// brings the window to the front and waits for the preview.
-MainWindow& openInFront(AppHarness& app, const std::filesystem::path& folder) {
-    app.launch(folder);
-    app.graph().tutorialState().setCurrentStep(std::nullopt);
-    MainWindow& window = app.app->window();
-    QApplication::setActiveWindow(&window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    app.awaitPreview();
-    return window;
 }
 
 // Whether a load of the preview begun after `before` ends.
@@ -589,6 +594,78 @@ TEST(ProjectFolderMediaTest, ThePlayheadGoesWhereTheRulerIsClickedOverMediaMoved
         app.awaitPreview();
         expectAt(row.dragged.back(), "rebuilt after an edit");
     }
+}
+
+// Photos of a folder that give no picture, one cut inside its header and one
+// of noise after a JPEG's start marker, as a failing disk or another program
+// leaves them: the preview names them once, as it names missing media, and
+// an export refuses, naming them, rather than writing black in their place.
+// A photo changed so while the project is open is named at the next look;
+// one whose data is cut short shows what it holds and is no fault.
+TEST(ProjectFolderMediaTest, PhotosThatGiveNoPictureAreNamedOnceAndFailTheExport) {
+    AppHarness app;
+    const std::filesystem::path media = app.root / "media";
+    writeMovie(media / "good.mp4");
+    vexel::testing::writeSample(media, vexel::testing::ForeignSample::cutShortJpeg);
+    vexel::testing::writeSample(media, vexel::testing::BrokenSample::jpegCutInHeader);
+    vexel::testing::writeSample(media, vexel::testing::BrokenSample::jpegNoise);
+    Project film = filmOf(media, {"good.mp4"});
+    film.tracks.insert(
+        film.tracks.begin(),
+        filmOf(media, {"cut-short.jpg", "cut.jpg", "noise.jpg"}, TrackType::image).tracks.front());
+    const std::filesystem::path folder = app.root / "Photos.vexel";
+    ProjectPersistenceService().save(film, folder);
+
+    MainWindow& window = openInFront(app, folder);
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+    ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();
+    ASSERT_EQ(errors.errorHistory().size(), 1u);
+    EXPECT_EQ(banner.messageText().toStdString(),
+              "The media of 2 clips gives no picture that can be decoded: \u201Ccut.jpg\u201D, "
+              "\u201Cnoise.jpg\u201D");
+    EXPECT_EQ(errors.currentError()->category, ErrorCategory::fileImport);
+    EXPECT_TRUE(app.graph().previewViewModel().hasContent());
+    saveScreenshot(window, "preview-photos-without-picture-named.png");
+
+    // The ruler clicked over them: nothing came back, nothing is rebuilt.
+    PreviewViewModel& preview = app.graph().previewViewModel();
+    const std::optional<TaskHandle> loaded = preview.loadingTask();
+    TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
+    Pointer(ruler).click(QPoint(static_cast<int>(1.5 / ruler.displayDuration() * ruler.width()),
+                                ruler.height() / 2));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    settle();
+    EXPECT_EQ(preview.loadingTask(), loaded) << "the preview was built again";
+
+    // Rebuilt after an edit, the preview names them no more; the export
+    // names them in the chat, and the banner, which said so, says nothing new.
+    app.edit(addTitle(3));
+    app.awaitPreview();
+    EXPECT_EQ(errors.errorHistory().size(), 1u) << "a rebuild named the photos again";
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app),
+              "Export failed: the media of 2 clips gives no picture that can be decoded: "
+              "\u201Ccut.jpg\u201D, \u201Cnoise.jpg\u201D");
+    EXPECT_EQ(errors.errorHistory().size(), 1u);
+    EXPECT_TRUE(!std::filesystem::exists(app.exportFolder()) ||
+                namesIn(app.exportFolder()).empty());
+
+    // The photo that showed, overwritten with noise while the project is open.
+    const Clip shown = app.graph().timelineViewModel().project().imageClips().front();
+    ASSERT_EQ(shown.assetURL, folder / "assets" / "cut-short.jpg");
+    std::filesystem::copy_file(media / "noise.jpg", *shown.assetURL,
+                               std::filesystem::copy_options::overwrite_existing);
+    app.edit(addTitle(6));
+    app.awaitPreview();
+    ASSERT_EQ(errors.errorHistory().size(), 2u);
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of \u201Ccut-short.jpg\u201D gives no picture that can be decoded");
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app),
+              "Export failed: the media of 3 clips gives no picture that can be decoded: "
+              "\u201Ccut-short.jpg\u201D, \u201Ccut.jpg\u201D, \u201Cnoise.jpg\u201D");
+    EXPECT_EQ(errors.errorHistory().size(), 2u);
+    EXPECT_EQ(app.graph().timelineViewModel().project().imageClips().size(), 3u);
 }
 
 } // namespace

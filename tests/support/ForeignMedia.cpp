@@ -317,7 +317,10 @@ void writeForeignMedia(const std::filesystem::path& path, const ForeignMedia& me
     if (media.audio) {
         audio = openAudio(format.get(), *media.audio);
     }
-    check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "open " + path.string());
+    // A muxer of picture files ("image2") opens each file itself.
+    if (!(format->oformat->flags & AVFMT_NOFILE)) {
+        check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "open " + path.string());
+    }
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : media.muxerOptions) {
         av_dict_set(&options, key.c_str(), value.c_str(), 0);

@@ -21,6 +21,9 @@ inline const std::vector<std::pair<ForeignSample, TrackType>>& foreignSampleKind
         {ForeignSample::mpegTs, TrackType::video},
         {ForeignSample::cameraTs, TrackType::video},
         {ForeignSample::soundOnlyWebm, TrackType::audio},
+        {ForeignSample::tiff, TrackType::image},
+        {ForeignSample::bmp, TrackType::image},
+        {ForeignSample::cutShortJpeg, TrackType::image},
     };
     return kinds;
 }

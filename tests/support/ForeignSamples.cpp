@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 namespace vexel::testing {
@@ -32,6 +33,29 @@ ForeignVideo vp9() {
     return video("libvpx-vp9", {{"deadline", "realtime"}, {"cpu-used", "8"}});
 }
 
+// The bytes of the file, which goes.
+std::vector<char> takeBytes(const std::filesystem::path& file) {
+    std::vector<char> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<char>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A whole JPEG of the test frame, as FFmpeg's encoder writes it.
+std::vector<char> jpegBytes(const std::filesystem::path& folder, int width, int height) {
+    const std::filesystem::path whole = folder / "whole.jpg.part";
+    writeForeignImage(whole, "mjpeg", "image2", width, height);
+    return takeBytes(whole);
+}
+
 } // namespace
 
 std::string sampleName(ForeignSample sample) {
@@ -52,6 +76,12 @@ std::string sampleName(ForeignSample sample) {
         return "camera.mts";
     case ForeignSample::soundOnlyWebm:
         return "voice.webm";
+    case ForeignSample::tiff:
+        return "scan.tiff";
+    case ForeignSample::bmp:
+        return "drawing.bmp";
+    case ForeignSample::cutShortJpeg:
+        return "cut-short.jpg";
     }
     return {};
 }
@@ -64,6 +94,10 @@ std::string sampleName(BrokenSample sample) {
         return "empty.mp4";
     case BrokenSample::textAsMp4:
         return "notes.mp4";
+    case BrokenSample::jpegCutInHeader:
+        return "cut.jpg";
+    case BrokenSample::jpegNoise:
+        return "noise.jpg";
     }
     return {};
 }
@@ -97,6 +131,18 @@ std::filesystem::path writeSample(const std::filesystem::path& folder, ForeignSa
     case ForeignSample::soundOnlyWebm:
         writeForeignMedia(path, {.container = "webm", .audio = audio("libopus")});
         break;
+    case ForeignSample::tiff:
+        writeForeignImage(path, "tiff", "image2", 64, 48);
+        break;
+    case ForeignSample::bmp:
+        writeForeignImage(path, "bmp", "image2", 64, 48);
+        break;
+    case ForeignSample::cutShortJpeg: {
+        const std::vector<char> whole = jpegBytes(folder, 320, 240);
+        writeBytes(path,
+                   {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
+        break;
+    }
     }
     return path;
 }
@@ -110,13 +156,9 @@ std::filesystem::path writeSample(const std::filesystem::path& folder, BrokenSam
         writeForeignMedia(whole, {.container = "mp4",
                                   .video = video("libx264", {{"preset", "ultrafast"}}),
                                   .audio = audio("aac", 44100)});
-        std::ifstream in(whole, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
-        in.close();
-        std::filesystem::remove(whole);
-        std::ofstream(path, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+        const std::vector<char> bytes = takeBytes(whole);
+        writeBytes(path,
+                   {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)});
         break;
     }
     case BrokenSample::empty:
@@ -125,6 +167,20 @@ std::filesystem::path writeSample(const std::filesystem::path& folder, BrokenSam
     case BrokenSample::textAsMp4:
         std::ofstream(path) << "Shopping list: milk, bread, a new camera.\n";
         break;
+    case BrokenSample::jpegCutInHeader: {
+        const std::vector<char> whole = jpegBytes(folder, 64, 48);
+        writeBytes(path, {whole.begin(), whole.begin() + 100});
+        break;
+    }
+    case BrokenSample::jpegNoise: {
+        std::vector<char> bytes = {'\xFF', '\xD8'};
+        std::mt19937 random(2024);
+        for (int i = 0; i < 16384; ++i) {
+            bytes.push_back(static_cast<char>(random() & 0xFF));
+        }
+        writeBytes(path, bytes);
+        break;
+    }
     }
     return path;
 }

@@ -11,20 +11,26 @@
 namespace vexel::testing {
 
 enum class ForeignSample {
-    webm,         // "film.webm": VP9 and Opus, 1 s
-    matroska,     // "film.mkv": H.264 and AAC, 1 s
-    flac,         // "song.flac": 1 s of sound
-    ogg,          // "song.ogg": Vorbis, 1 s
-    webp,         // "photo.webp": a still, 64 × 48
-    mpegTs,       // "broadcast.ts": H.264 and AC-3 in a transport stream, 1 s
-    cameraTs,     // "camera.mts": the same, as cameras name it
-    soundOnlyWebm // "voice.webm": Opus alone in WebM, 1 s
+    webm,          // "film.webm": VP9 and Opus, 1 s
+    matroska,      // "film.mkv": H.264 and AAC, 1 s
+    flac,          // "song.flac": 1 s of sound
+    ogg,           // "song.ogg": Vorbis, 1 s
+    webp,          // "photo.webp": a still, 64 × 48
+    mpegTs,        // "broadcast.ts": H.264 and AC-3 in a transport stream, 1 s
+    cameraTs,      // "camera.mts": the same, as cameras name it
+    soundOnlyWebm, // "voice.webm": Opus alone in WebM, 1 s
+    tiff,          // "scan.tiff": a still, 64 × 48
+    bmp,           // "drawing.bmp": a still, 64 × 48
+    cutShortJpeg,  // "cut-short.jpg": a JPEG of 320 × 240 whose data stops half way, as
+                   // an interrupted copy leaves it: its upper rows decode, grey below
 };
 
 enum class BrokenSample {
-    truncatedMp4, // "broken.mp4": the first half of an MP4, its index lost
-    empty,        // "empty.mp4": no bytes
-    textAsMp4,    // "notes.mp4": plain text
+    truncatedMp4,    // "broken.mp4": the first half of an MP4, its index lost
+    empty,           // "empty.mp4": no bytes
+    textAsMp4,       // "notes.mp4": plain text
+    jpegCutInHeader, // "cut.jpg": the first 100 bytes of a JPEG, inside its header
+    jpegNoise,       // "noise.jpg": a JPEG's start marker, then random bytes
 };
 
 // The file's name in `folder` (its extension tells the kind).

@@ -6,13 +6,11 @@
 #include "domain/entities/ExportError.h"
 #include "foundation/CancellationError.h"
 #include "foundation/PrivateFolder.h"
-#include "platform/imageio/ImageSource.h"
 #include "platform/media/CompositionReader.h"
 #include "platform/media/MovieWriter.h"
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -66,9 +64,9 @@ private:
     bool armed_ = true;
 };
 
-// Throws mediaUnavailable when a clip's media can no longer be read: the
-// composition would leave the clip out, and the movie would pass for the
-// project without it.
+// Throws mediaUnavailable when a clip's media can no longer be read, or a
+// photo gives no picture: the composition would leave the clip out (or
+// black), and the movie would pass for the project without it.
 void requireReadableMedia(const Project& project, Logger& logger) {
     std::vector<UnavailableMedia> unreadable = MediaReadability::of(project).unreadable;
     if (unreadable.empty()) {
@@ -103,9 +101,9 @@ std::vector<UnavailableMedia> clipsShowing(const Project& project,
 }
 
 // Throws mediaUnavailable for the video clips that the composition left out
-// although their files are there, and the image clips whose files hold no
-// image that can be decoded: files no longer media, or without a picture,
-// would leave black (or nothing) in the clips' place.
+// although their files are there: files no longer media, or without a
+// picture, would leave black (or nothing) in the clips' place. (Photos that
+// give no picture are refused with the files that cannot be read.)
 void requirePlacedPictures(const Project& project, const media::Composition& composition,
                            Logger& logger) {
     std::set<std::filesystem::path> placed;
@@ -117,27 +115,16 @@ void requirePlacedPictures(const Project& project, const media::Composition& com
             }
         }
     }
-    std::map<std::filesystem::path, bool> images;
-    auto pictureFound = [&](const Track& track, const std::filesystem::path& file) {
-        if (track.type == TrackType::video) {
-            return placed.contains(file);
-        }
-        auto [found, added] = images.try_emplace(file, false);
-        if (added) {
-            found->second = imageio::ImageSource::open(file).has_value();
-        }
-        return found->second;
-    };
     std::vector<UnavailableMedia> unplaced;
     for (const Track& track : project.tracks) {
-        if (track.type != TrackType::video && track.type != TrackType::image) {
+        if (track.type != TrackType::video) {
             continue;
         }
         for (const Clip& clip : track.clips) {
             // A clip shorter than the composition's time step shows nothing.
             if (clip.assetURL && !clip.assetURL->empty() &&
                 media::MediaTime::fromSeconds(clip.timeRange.duration) > media::MediaTime::zero() &&
-                !pictureFound(track, *clip.assetURL)) {
+                !placed.contains(*clip.assetURL)) {
                 unplaced.push_back(
                     {clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});
             }

@@ -3,6 +3,7 @@
 #include "data/media/FFmpegMediaLoaderError.h"
 #include "foundation/UnicodeText.h"
 #include "foundation/UriScheme.h"
+#include "platform/imageio/ImageSource.h"
 #include "platform/media/Asset.h"
 #include "platform/media/ContentProbe.h"
 
@@ -69,14 +70,31 @@ TrackType trackTypeFor(media::ContentProbe::Kind kind) {
     return TrackType::video;
 }
 
-// Why a file whose length could not be read cannot be used: what its content
-// shows, or damage when the content looked sound to a first look.
-FFmpegMediaLoaderError unusable(const std::filesystem::path& url) {
+// Why a file that could not be used cannot: what its content shows, or
+// `otherwise` when the content looked sound to a first look (damage, for a
+// file whose length could not be read).
+FFmpegMediaLoaderError unusable(const std::filesystem::path& url,
+                                Reason otherwise = Reason::damaged) {
     const media::ContentProbe::Verdict verdict = media::ContentProbe::examine(url);
     if (const auto* problem = std::get_if<media::ContentProbe::Problem>(&verdict)) {
         return FFmpegMediaLoaderError::cannotLoadDuration(url, reasonFor(*problem));
     }
-    return FFmpegMediaLoaderError::cannotLoadDuration(url, Reason::damaged);
+    return FFmpegMediaLoaderError::cannotLoadDuration(url, otherwise);
+}
+
+// Throws unless a picture comes out of the file as the preview and the export
+// decode it: a still that gave none would pass for a clip and show black.
+// A file in a format of the image decoders is damaged when it gives none;
+// any other is what its content shows, or a format they do not read.
+void requirePicture(const std::filesystem::path& url) {
+    const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(url);
+    if (source && source->decodes()) {
+        return;
+    }
+    if (source) {
+        throw FFmpegMediaLoaderError::cannotLoadDuration(url, Reason::damaged);
+    }
+    throw unusable(url, Reason::unsupportedPicture);
 }
 
 } // namespace
@@ -104,6 +122,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         if (special || !std::filesystem::is_regular_file(url, error)) {
             throw FFmpegMediaLoaderError::fileNotFound(url, special);
         }
+        requirePicture(url);
         return MediaAsset{url, name, stillImageDuration, TrackType::image};
     }
     if (special) {
@@ -122,6 +141,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         }
         kind = trackTypeFor(std::get<media::ContentProbe::Kind>(verdict));
         if (kind == TrackType::image) {
+            requirePicture(url);
             return MediaAsset{url, name, stillImageDuration, kind};
         }
     }

@@ -6,8 +6,9 @@ namespace vexel {
 
 // Probes media files with FFmpeg. The kind comes from the file extension, and
 // from what the file holds where the extension says nothing (a picture
-// stream: video; sound only: audio; a still picture: image). Still images
-// named as such are not opened; every still lasts 5 s.
+// stream: video; sound only: audio; a still picture: image). Every still
+// lasts 5 s, once its picture is found to decode (a JPEG at an eighth of its
+// size); a JPEG whose data is cut short decodes, grey below its end.
 class FFmpegMediaLoader final : public MediaLoader {
 public:
     static constexpr double stillImageDuration = 5.0;
@@ -19,7 +20,9 @@ public:
     // regular file (links followed), such as a pipe or a device, is never
     // opened: it fails the same way, with specialFile() saying what it is.
     // A file refused for its content says why in reason(): missing, empty,
-    // not media, damaged, without picture or sound.
+    // not media, damaged, without picture or sound, or, for a still, a format
+    // whose picture is not decoded here. A still whose picture does not
+    // decode fails as cannotLoadDuration too.
     MediaAsset loadAsset(const std::filesystem::path& url) const override;
 };
 

@@ -81,6 +81,8 @@ std::optional<std::string> FFmpegMediaLoaderError::reasonText() const {
         return "the file is damaged or unreadable";
     case Reason::noPictureOrSound:
         return "it holds no picture or sound";
+    case Reason::unsupportedPicture:
+        return "its picture format is not supported";
     }
     return std::nullopt;
 }

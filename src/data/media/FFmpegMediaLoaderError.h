@@ -16,7 +16,17 @@ public:
     enum class SpecialFile { folder, namedPipe, socket, device, other };
 
     // What the file's content showed when it could not be used.
-    enum class Reason { missing, unreadable, empty, notMedia, damaged, noPictureOrSound };
+    // unsupportedPicture: a picture, or media named as one, in a format
+    // whose picture cannot be decoded here.
+    enum class Reason {
+        missing,
+        unreadable,
+        empty,
+        notMedia,
+        damaged,
+        noPictureOrSound,
+        unsupportedPicture
+    };
 
     // `special`: the path was refused unopened for what it is.
     static FFmpegMediaLoaderError fileNotFound(std::filesystem::path url,

@@ -1,11 +1,14 @@
 #include "data/media/MediaReadability.h"
 
+#include "platform/imageio/ImageSource.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
+#include <utility>
 
 namespace vexel {
 
@@ -19,10 +22,13 @@ Reason reasonOf(int error) {
     return error == ENOENT || error == ENOTDIR ? Reason::missing : Reason::unreadable;
 }
 
-} // namespace
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
-std::optional<UnavailableMedia::Reason> MediaReadability::check(const std::filesystem::path& file) {
-    struct stat info {};
+// Why the file cannot be read as media, and otherwise what the system says
+// of it in `info`.
+std::optional<Reason> look(const std::filesystem::path& file, struct stat& info) {
     if (::stat(file.c_str(), &info) != 0) {
         return reasonOf(errno);
     }
@@ -38,13 +44,44 @@ std::optional<UnavailableMedia::Reason> MediaReadability::check(const std::files
     return std::nullopt;
 }
 
-MediaReadability MediaReadability::of(const Project& project, std::stop_token stop) {
+} // namespace
+
+std::optional<UnavailableMedia::Reason> MediaReadability::check(const std::filesystem::path& file) {
+    struct stat info {};
+    return look(file, info);
+}
+
+std::optional<UnavailableMedia::Reason>
+MediaReadability::checkPicture(const std::filesystem::path& file, PictureVerdicts* known) {
+    struct stat info {};
+    if (const std::optional<Reason> reason = look(file, info)) {
+        return reason;
+    }
+    const PictureVerdicts::Stamp stamp{static_cast<std::uint64_t>(info.st_dev),
+                                       static_cast<std::uint64_t>(info.st_ino),
+                                       static_cast<std::int64_t>(info.st_size),
+                                       nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    std::optional<bool> decoded = known ? known->decoded(file, stamp) : std::nullopt;
+    if (!decoded) {
+        const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);
+        decoded = source && source->decodes();
+        if (known) {
+            known->remember(file, stamp, *decoded);
+        }
+    }
+    return *decoded ? std::nullopt : std::optional(Reason::undecodable);
+}
+
+MediaReadability MediaReadability::of(const Project& project, std::stop_token stop,
+                                      PictureVerdicts* known) {
     MediaReadability result;
-    std::map<std::filesystem::path, std::optional<Reason>> seen;
+    // By file, and whether a picture is asked of it.
+    std::map<std::pair<std::filesystem::path, bool>, std::optional<Reason>> seen;
     for (const Track& track : project.tracks) {
         if (track.type == TrackType::text) {
             continue;
         }
+        const bool picture = track.type == TrackType::image;
         for (const Clip& clip : track.clips) {
             if (stop.stop_requested()) {
                 return result;
@@ -52,9 +89,12 @@ MediaReadability MediaReadability::of(const Project& project, std::stop_token st
             if (!clip.assetURL || clip.assetURL->empty()) {
                 continue;
             }
-            auto found = seen.find(*clip.assetURL);
+            auto found = seen.find({*clip.assetURL, picture});
             if (found == seen.end()) {
-                found = seen.emplace(*clip.assetURL, check(*clip.assetURL)).first;
+                found = seen.emplace(std::pair{*clip.assetURL, picture},
+                                     picture ? checkPicture(*clip.assetURL, known)
+                                             : check(*clip.assetURL))
+                            .first;
             }
             if (found->second) {
                 result.unreadable.push_back({clip.id, clip.assetName, *found->second});

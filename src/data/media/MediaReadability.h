@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/media/PictureVerdicts.h"
 #include "domain/entities/Project.h"
 #include "domain/entities/UnavailableMedia.h"
 #include "foundation/Uuid.h"
@@ -14,7 +15,8 @@ namespace vexel {
 // Whether the media files of a project's clips can still be read, as they
 // stand on disk now: a file deleted, its disk unmounted, or its permissions
 // changed since it was imported leaves the clip in the project with nothing
-// to play. Only clips that name a file count (text clips and clips whose
+// to play; a photo changed since, or read from a failing disk, may give no
+// picture. Only clips that name a file count (text clips and clips whose
 // media was refused at open name none). Nothing is opened but regular files,
 // and those without blocking; each file is looked at once.
 struct MediaReadability {
@@ -23,11 +25,18 @@ struct MediaReadability {
     // The clips whose files cannot, with why, in track and clip order.
     std::vector<UnavailableMedia> unreadable;
 
-    // Blocking (it looks at the disk); stops early, with what it has, once
-    // `stop` is requested.
-    static MediaReadability of(const Project& project, std::stop_token stop = {});
+    // Blocking (it looks at the disk, and decodes the photos of image
+    // clips that `known` holds no verdict on as they stand); stops early,
+    // with what it has, once `stop` is requested.
+    static MediaReadability of(const Project& project, std::stop_token stop = {},
+                               PictureVerdicts* known = nullptr);
     // Why the file cannot be read as media; nothing when it can.
     static std::optional<UnavailableMedia::Reason> check(const std::filesystem::path& file);
+    // The same for a still picture, which must also decode (as
+    // imageio::ImageSource::decodes() finds it) unless `known` says it did
+    // as the file stands.
+    static std::optional<UnavailableMedia::Reason> checkPicture(const std::filesystem::path& file,
+                                                                PictureVerdicts* known = nullptr);
 };
 
 } // namespace vexel

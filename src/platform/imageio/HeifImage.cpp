@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vexel::imageio::detail {
 
@@ -18,9 +19,44 @@ struct HandleRelease {
 struct ImageRelease {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
 
 inline std::uint8_t premultiplied(std::uint8_t channel, std::uint8_t alpha) {
     return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
+}
+
+// The file read and its primary image found, no larger than a PixelBuffer;
+// none when either fails. The context reads the caller's bytes in place.
+struct PrimaryImage {
+    std::unique_ptr<heif_context, ContextFree> context;
+    std::unique_ptr<heif_image_handle, HandleRelease> handle;
+};
+
+std::optional<PrimaryImage> primaryImage(std::span<const std::uint8_t> file) {
+    PrimaryImage primary{std::unique_ptr<heif_context, ContextFree>(heif_context_alloc()), {}};
+    if (!primary.context) {
+        return std::nullopt;
+    }
+    if (heif_context_read_from_memory_without_copy(primary.context.get(), file.data(), file.size(),
+                                                   nullptr)
+            .code != heif_error_Ok) {
+        return std::nullopt;
+    }
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(primary.context.get(), &rawHandle).code !=
+        heif_error_Ok) {
+        return std::nullopt;
+    }
+    primary.handle.reset(rawHandle);
+    const int width = heif_image_handle_get_width(primary.handle.get());
+    const int height = heif_image_handle_get_height(primary.handle.get());
+    if (width < 1 || height < 1 || width > media::PixelBuffer::maxDimension ||
+        height > media::PixelBuffer::maxDimension) {
+        return std::nullopt;
+    }
+    return primary;
 }
 
 } // namespace
@@ -32,30 +68,34 @@ bool isHeif(std::span<const std::uint8_t> file) {
            heif_filetype_yes_supported;
 }
 
+bool heifDecodes(std::span<const std::uint8_t> file) {
+    const std::optional<PrimaryImage> primary = primaryImage(file);
+    if (!primary) {
+        return false;
+    }
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options) {
+        return false;
+    }
+    options->ignore_transformations = 1;
+    heif_image* rawImage = nullptr;
+    const heif_error decoded =
+        heif_decode_image(primary->handle.get(), &rawImage, heif_colorspace_undefined,
+                          heif_chroma_undefined, options.get());
+    const std::unique_ptr<heif_image, ImageRelease> image(rawImage);
+    return decoded.code == heif_error_Ok && image;
+}
+
 media::PixelBuffer decodeHeif(std::span<const std::uint8_t> file) {
-    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-    if (!context) {
+    const std::optional<PrimaryImage> primary = primaryImage(file);
+    if (!primary) {
         return {};
     }
-    if (heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
-            .code != heif_error_Ok) {
-        return {};
-    }
-    heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
-        return {};
-    }
-    std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
-    if (width < 1 || height < 1 || width > media::PixelBuffer::maxDimension ||
-        height > media::PixelBuffer::maxDimension) {
-        return {};
-    }
+    heif_image_handle* const handle = primary->handle.get();
     // Decoding applies the file's rotation, mirroring and clean aperture.
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGBA, nullptr)
+    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                          nullptr)
             .code != heif_error_Ok) {
         return {};
     }

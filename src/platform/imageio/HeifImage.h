@@ -16,4 +16,8 @@ bool isHeif(std::span<const std::uint8_t> file);
 // BGRA. Null when decoding fails or the image is too large.
 media::PixelBuffer decodeHeif(std::span<const std::uint8_t> file);
 
+// Whether decodeHeif() gives a picture: the primary image decoded as it is
+// stored, neither turned nor converted to RGB.
+bool heifDecodes(std::span<const std::uint8_t> file);
+
 } // namespace vexel::imageio::detail

@@ -9,6 +9,7 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -78,6 +79,31 @@ bool fitsPixelBuffer(const QSize& size) {
            size.height() <= media::PixelBuffer::maxDimension;
 }
 
+// The first image of the bytes, as stored (turning upright is left to the
+// caller, which does it in the same pass as the rest of its processing),
+// read once `prepare` has been given the reader and the size it reports;
+// null when it cannot be read or is known to be larger than a PixelBuffer.
+template <class Prepare>
+QImage readFirstImage(const std::vector<std::uint8_t>& bytes, Prepare prepare) {
+    QByteArray data = qtBytes(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    // Formats that do not know their size before decoding report an invalid
+    // one; Qt's own limit then holds them.
+    const QSize size = reader.size();
+    if (size.isValid() && !fitsPixelBuffer(size)) {
+        return {};
+    }
+    prepare(reader, size);
+    QImage image;
+    if (!reader.read(&image)) {
+        return {};
+    }
+    return image;
+}
+
 media::PixelBuffer copyPixels(const QImage& image) {
     if (image.isNull() || !fitsPixelBuffer(image.size())) {
         return {};
@@ -141,24 +167,25 @@ media::PixelBuffer ImageSource::decodeImage() const {
     if (format_ == Format::heif) {
         return detail::decodeHeif(*bytes_);
     }
-    QByteArray data = qtBytes(*bytes_);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // Turning upright is left to the caller, which does it in the same pass as
-    // the rest of its processing.
-    reader.setAutoTransform(false);
-    // Formats that do not know their size before decoding report an invalid
-    // one; Qt's own limit then holds them.
-    const QSize size = reader.size();
-    if (size.isValid() && !fitsPixelBuffer(size)) {
-        return {};
+    return copyPixels(readFirstImage(*bytes_, [](QImageReader&, QSize) {}));
+}
+
+bool ImageSource::decodes() const {
+    if (format_ == Format::heif) {
+        return detail::heifDecodes(*bytes_);
     }
-    QImage image;
-    if (!reader.read(&image)) {
-        return {};
-    }
-    return copyPixels(image);
+    bool scaled = false;
+    const QImage image = readFirstImage(*bytes_, [&](QImageReader& reader, QSize size) {
+        // libjpeg then works out only the average of each block of 8 × 8
+        // pixels: a twelve-megapixel photo is checked in half the time of
+        // its decoding, with a sixty-fourth of the memory.
+        if (size.isValid() && reader.format() == "jpeg") {
+            reader.setScaledSize(
+                QSize(std::max(1, size.width() / 8), std::max(1, size.height() / 8)));
+            scaled = true;
+        }
+    });
+    return !image.isNull() && (scaled || fitsPixelBuffer(image.size()));
 }
 
 } // namespace vexel::imageio

@@ -33,6 +33,14 @@ public:
     // already applied: their orientation() is then always 1.
     media::PixelBuffer decodeImage() const;
 
+    // Whether decodeImage() gives a picture, found at less cost: a JPEG is
+    // decoded at an eighth of its width and height, which still reads all
+    // of its data (a fault anywhere in it ends the decoding) but makes a
+    // sixty-fourth of the pixels; a HEIF image keeps the colours it is stored
+    // in. Other formats are decoded as decodeImage() decodes them. A JPEG
+    // whose data is cut short passes: it shows what it holds, grey below.
+    bool decodes() const;
+
     // The EXIF orientation (1 to 8) of the first image: the turn and mirror that
     // make decodeImage() upright. 1 when the file names none.
     int orientation() const { return orientation_; }

@@ -15,13 +15,18 @@ std::vector<UnavailableMedia> MissingMediaReporter::looked(const MediaReadabilit
     std::vector<UnavailableMedia> lost;
     // Only the clips of the project on show are kept: a clip back after it
     // went (an undo) is what this look finds it.
-    unreadable_.clear();
+    std::unordered_set<Uuid> unreadable;
     for (const UnavailableMedia& clip : media.unreadable) {
-        unreadable_.insert(clip.clipId);
-        if (readable_.contains(clip.clipId)) {
+        unreadable.insert(clip.clipId);
+        // The opening of a project finds its files there or not; that a
+        // photo gives no picture, only a look tells.
+        const bool firstSeenUndecodable = clip.reason == UnavailableMedia::Reason::undecodable &&
+                                          !unreadable_.contains(clip.clipId);
+        if (readable_.contains(clip.clipId) || firstSeenUndecodable) {
             lost.push_back(clip);
         }
     }
+    unreadable_ = std::move(unreadable);
     readable_ = std::unordered_set<Uuid>(media.readable.begin(), media.readable.end());
     name(lost);
     return lost;

@@ -19,8 +19,9 @@ namespace vexel {
 // preview or an export comes upon it: not at every frame or rebuild, and
 // again only once the file has been seen readable since. A clip whose media
 // was already unreadable when the preview first looked (one that the
-// project's opening named) is not named again. Changes nothing of the
-// project. GUI thread only.
+// project's opening named) is not named again; but a photo that gave no
+// picture then is, as the opening does not decode photos. Changes nothing of
+// the project. GUI thread only.
 class MissingMediaReporter {
 public:
     MissingMediaReporter(ErrorBannerViewModel& banner, std::shared_ptr<const Clock> clock);

@@ -20,17 +20,19 @@ using playback::TimeControlStatus;
 // The smallest movement of the player's time that the playhead shows.
 constexpr double kPlayheadStep = 0.01;
 
-// The files of the clips that `media` found unreadable, each once.
-std::vector<std::filesystem::path> filesOf(const Project& project, const MediaReadability& media) {
+// The files of the clips that `media` found unreadable, each once, and
+// whether a picture is asked of them.
+std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
+                                                  const MediaReadability& media) {
     std::unordered_set<Uuid> absent;
     for (const UnavailableMedia& clip : media.unreadable) {
         absent.insert(clip.clipId);
     }
-    std::set<std::filesystem::path> files;
+    std::set<PreviewViewModel::AbsentFile> files;
     for (const Track& track : project.tracks) {
         for (const Clip& clip : track.clips) {
             if (clip.assetURL && absent.contains(clip.id)) {
-                files.insert(*clip.assetURL);
+                files.insert({*clip.assetURL, track.type == TrackType::image});
             }
         }
     }
@@ -168,38 +170,42 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
         if (!self) {
             co_return;
         }
-        struct Loaded {
-            std::optional<playback::PlayerItem> item;
-            MediaReadability media;
-        };
+        QThreadPool* const pool = QThreadPool::globalInstance();
         auto work = [build, project, stop] {
-            Loaded loaded;
+            std::optional<playback::PlayerItem> item;
             try {
-                loaded.item = (*build)(*project, stop);
+                item = (*build)(*project, stop);
             } catch (...) {
                 // Whatever the reason, an unbuildable project shows the empty
                 // preview; the user sees that, not an error.
             }
-            // Also when nothing could be built: its only clip's file gone,
-            // say.
-            loaded.media = MediaReadability::of(*project, stop);
-            return loaded;
+            return item;
         };
-        Loaded loaded = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
+        std::optional<playback::PlayerItem> item = co_await runInBackground(pool, std::move(work));
         if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
             co_return;
         }
         // A look begun before looks for the files of the content before.
         self->returnLook_.cancel();
         self->absentFiles_.clear();
-        self->showItem(std::move(loaded.item), project->endTime());
+        self->showItem(std::move(item), project->endTime());
         self->shownProject_ = project;
-        self->absentFiles_ = filesOf(*project, loaded.media);
         if (playOn) {
             self->player_->play();
         }
+        // Also when nothing could be built: its only clip's file gone, say.
+        // Looked at once the content shows, as the photos it has not met yet
+        // are decoded.
+        auto look = [pictures = self->pictures_, project, stop] {
+            return MediaReadability::of(*project, stop, pictures.get());
+        };
+        const MediaReadability media = co_await runInBackground(pool, std::move(look));
+        if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
+            co_return;
+        }
+        self->absentFiles_ = filesOf(*project, media);
         if (self->onMediaChecked_) {
-            self->onMediaChecked_(loaded.media);
+            self->onMediaChecked_(media);
         }
     });
 }
@@ -210,11 +216,14 @@ void PreviewViewModel::lookForReturnedMedia() {
         return;
     }
     const std::uint64_t shown = loading_.generation();
-    returnLook_.start([self = QPointer(this), files = absentFiles_, project = shownProject_,
+    returnLook_.start([self = QPointer(this), files = absentFiles_, pictures = pictures_,
+                       project = shownProject_,
                        shown](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [files, stop] {
-            return std::any_of(files.begin(), files.end(), [&](const auto& file) {
-                return !stop.stop_requested() && !MediaReadability::check(file);
+        auto work = [files, pictures, stop] {
+            return std::any_of(files.begin(), files.end(), [&](const AbsentFile& file) {
+                return !stop.stop_requested() &&
+                       !(file.picture ? MediaReadability::checkPicture(file.path, pictures.get())
+                                      : MediaReadability::check(file.path));
             });
         };
         const bool back = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
@@ -235,9 +244,11 @@ void PreviewViewModel::lookAfterFailure() {
         return;
     }
     const std::uint64_t load = loading_.generation();
-    mediaLook_.start([self = QPointer(this), project = shownProject_,
+    mediaLook_.start([self = QPointer(this), project = shownProject_, pictures = pictures_,
                       load](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [project, stop] { return MediaReadability::of(*project, stop); };
+        auto work = [project, pictures, stop] {
+            return MediaReadability::of(*project, stop, pictures.get());
+        };
         const MediaReadability media =
             co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
         if (!self || stop.stop_requested() || !self->mediaLook_.isCurrent(generation)) {

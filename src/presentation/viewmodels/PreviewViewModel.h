@@ -129,6 +129,15 @@ public:
     // The look at the media started last after the player stopped.
     const std::optional<TaskHandle>& mediaLookTask() const { return mediaLook_.task(); }
 
+    // A file of the content on show that could not be read, or, for a
+    // photo, gave no picture.
+    struct AbsentFile {
+        std::filesystem::path path;
+        bool picture = false;
+
+        friend auto operator<=>(const AbsentFile&, const AbsentFile&) = default;
+    };
+
 signals:
     void isPlayingChanged();
     void currentTimeChanged();
@@ -163,7 +172,10 @@ private:
     TaskSlot mediaLook_;
     // The files of the project on show that could not be read when its
     // content was built.
-    std::vector<std::filesystem::path> absentFiles_;
+    std::vector<AbsentFile> absentFiles_;
+    // Whether the photos looked at gave a picture: each is decoded again
+    // only once it changes.
+    std::shared_ptr<PictureVerdicts> pictures_ = std::make_shared<PictureVerdicts>();
     TaskSlot returnLook_;
     Observable<bool> suppressReload_;
     ImageCache imageCache_;

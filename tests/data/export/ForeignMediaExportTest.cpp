@@ -294,9 +294,10 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
         }
     }
 
-    // A stream cut between its key frames gives no picture at all, and files
-    // that became text since are no media: the export fails naming the clip
-    // rather than writing black (or nothing) in its place.
+    // A stream cut between its key frames gives no picture at all, files
+    // that became text since are no media, and JPEGs broken in their header
+    // decode to nothing: the export fails naming the clip rather than writing
+    // black (or nothing) in its place.
     const std::filesystem::path cut = folder / "cut.ts";
     ForeignMedia cutMedia = vexel::testing::tenSecondKeyFrameStream();
     cutMedia.video->frameCount = 50;
@@ -310,7 +311,13 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
     std::filesystem::copy_file(notes, logo);
     for (const auto& [file, type] :
          {std::pair{cut, TrackType::video}, std::pair{notes, TrackType::video},
-          std::pair{logo, TrackType::image}}) {
+          std::pair{logo, TrackType::image},
+          std::pair{vexel::testing::writeSample(folder.path(),
+                                                vexel::testing::BrokenSample::jpegCutInHeader),
+                    TrackType::image},
+          std::pair{
+              vexel::testing::writeSample(folder.path(), vexel::testing::BrokenSample::jpegNoise),
+              TrackType::image}}) {
         SCOPED_TRACE(file.filename());
         const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
         try {

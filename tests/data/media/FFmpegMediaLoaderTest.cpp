@@ -1,8 +1,10 @@
 #include "data/media/FFmpegMediaLoader.h"
 #include "data/media/FFmpegMediaLoaderError.h"
 #include "support/Fifo.h"
+#include "support/ForeignMedia.h"
 #include "support/ForeignSampleKinds.h"
 #include "support/ForeignSamples.h"
+#include "support/ImageFileWriter.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -71,11 +73,22 @@ TEST(FFmpegMediaLoader, AFileRefusedForWhatItHoldsSaysWhy) {
     TemporaryFolder folder;
     std::ofstream(folder / "notes.xyz") << "plain text, not a movie";
     std::filesystem::create_directories(folder / "folder.mov");
+    // Stills, named or not, whose picture does not decode: a picture the
+    // image decoders do not read (PCX) says so.
+    std::ofstream(folder / "photo.PNG") << "not really a picture";
+    std::ofstream(folder / "empty.jpg");
+    vexel::testing::writeForeignImage(folder / "scan.pcx", "pcx", "image2", 32, 24);
     const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
         {writeSample(folder.path(), BrokenSample::truncatedMp4),
          "the file is damaged or unreadable"},
         {writeSample(folder.path(), BrokenSample::empty), "the file is empty"},
         {writeSample(folder.path(), BrokenSample::textAsMp4), "it is not a media file"},
+        {writeSample(folder.path(), BrokenSample::jpegCutInHeader),
+         "the file is damaged or unreadable"},
+        {writeSample(folder.path(), BrokenSample::jpegNoise), "the file is damaged or unreadable"},
+        {folder / "photo.PNG", "it is not a media file"},
+        {folder / "empty.jpg", "the file is empty"},
+        {folder / "scan.pcx", "its picture format is not supported"},
         {folder / "notes.xyz", "it is not a media file"},
         {folder / "missing.mp4", "the file is missing"},
         {folder / "missing.webm", "the file is missing"},
@@ -106,12 +119,22 @@ TEST(FFmpegMediaLoader, ProbesMoviesAndSoundByExtension) {
     EXPECT_EQ(asset.duration, 2.0);
 }
 
-TEST(FFmpegMediaLoader, StillImagesLastFiveSecondsWithoutBeingRead) {
+// Each picture format named in the table lasts five seconds, once its
+// picture is found to decode: libheif's HEIC as well as the image library's.
+TEST(FFmpegMediaLoader, StillImagesLastFiveSecondsOnceTheirPictureDecodes) {
     TemporaryFolder folder;
-    auto image = folder / "photo.PNG";
-    std::ofstream(image) << "not really a picture";
-    MediaAsset asset = FFmpegMediaLoader().loadAsset(image);
-    EXPECT_EQ(asset, (MediaAsset{image, "photo.PNG", 5.0, TrackType::image}));
+    const vexel::media::PixelBuffer pixels = vexel::media::PixelBuffer::create(32, 24);
+    vexel::testing::writeImageFile(folder / "photo.PNG", pixels,
+                                   vexel::testing::ImageFileFormat::png);
+    vexel::testing::writeImageFile(folder / "photo.jpeg", pixels,
+                                   vexel::testing::ImageFileFormat::jpeg, 6);
+    vexel::testing::writeImageFile(folder / "photo.heic", pixels,
+                                   vexel::testing::ImageFileFormat::heic);
+    vexel::testing::writeForeignImage(folder / "photo.gif", "gif", "gif", 32, 24);
+    for (const char* name : {"photo.PNG", "photo.jpeg", "photo.heic", "photo.gif"}) {
+        EXPECT_EQ(FFmpegMediaLoader().loadAsset(folder / name),
+                  (MediaAsset{folder / name, name, 5.0, TrackType::image}));
+    }
     EXPECT_EQ(failureOf(folder / "missing.png"), FFmpegMediaLoaderError::Kind::fileNotFound);
     EXPECT_EQ(failureOf(""), FFmpegMediaLoaderError::Kind::fileNotFound);
 }

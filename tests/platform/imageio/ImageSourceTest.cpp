@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,87 @@ TEST(ImageSourceTest, OpensNothingButReadableImagesAndDecodesNothingBroken) {
     }
     for (const char* name : {"notes.png", "empty.jpg", "folder.png", "missing.png"}) {
         EXPECT_FALSE(ImageSource::open(folder / name)) << name;
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The check says what decoding gives, whatever the format and wherever the
+// fault: a JPEG broken in its middle ends decoding with an error, which only
+// a check that reads all of its data finds. A JPEG whose data is cut short
+// gives its upper rows and grey below, as image viewers show it.
+TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelow) {
+    const testing::TemporaryFolder folder;
+    const media::PixelBuffer pixels = makeBuffer(320, 240, [](int x, int y) {
+        return image::test::Bgra{(x * 7 + y * 3) % 256, (x ^ y) % 256, (x * y) % 256, 255};
+    });
+    testing::writeImageFile(folder / "whole.jpg", pixels, ImageFileFormat::jpeg);
+    testing::writeImageFile(folder / "whole.heic", pixels, ImageFileFormat::heic);
+    testing::writeImageFile(folder / "deep.heic", pixels, ImageFileFormat::heic10Bit);
+    testing::writeImageFile(folder / "whole.png", pixels, ImageFileFormat::png);
+    std::vector<std::filesystem::path> files = {
+        folder / "whole.jpg",
+        folder / "whole.heic",
+        folder / "deep.heic",
+        folder / "whole.png",
+        testing::writeSample(folder.path(), testing::ForeignSample::webp),
+        testing::writeSample(folder.path(), testing::ForeignSample::tiff),
+        testing::writeSample(folder.path(), testing::ForeignSample::bmp),
+        testing::writeSample(folder.path(), testing::ForeignSample::cutShortJpeg),
+        testing::writeSample(folder.path(), testing::BrokenSample::jpegCutInHeader),
+        testing::writeSample(folder.path(), testing::BrokenSample::jpegNoise)};
+    const std::string jpeg = fileBytes(folder / "whole.jpg");
+    for (const char* kind : {"heic", "png"}) {
+        const std::string whole = fileBytes(folder / (std::string("whole.") + kind));
+        files.push_back(folder / (std::string("half.") + kind));
+        std::ofstream(files.back(), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 12; ++i) {
+        std::string broken = jpeg;
+        const std::size_t at = broken.size() / 4 + random() % (broken.size() / 2);
+        for (std::size_t j = at; j < std::min(at + 1000, broken.size()); ++j) {
+            broken[j] = static_cast<char>(random() & 0xFF);
+        }
+        files.push_back(folder / ("broken-" + std::to_string(i) + ".jpg"));
+        std::ofstream(files.back(), std::ios::binary) << broken;
+    }
+
+    int refused = 0;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::optional<ImageSource> source = ImageSource::open(file);
+        const bool decoded = source && !source->decodeImage().isNull();
+        EXPECT_EQ(source && source->decodes(), decoded);
+        refused += decoded ? 0 : 1;
+    }
+    // Both samples of a broken JPEG, and most JPEGs broken in the middle.
+    EXPECT_GE(refused, 12);
+    for (const char* name : {"whole.jpg", "whole.heic", "deep.heic", "whole.png", "photo.webp",
+                             "scan.tiff", "drawing.bmp", "cut-short.jpg"}) {
+        EXPECT_TRUE(ImageSource::open(folder / name)->decodes()) << name;
+    }
+    for (const char* name : {"cut.jpg", "noise.jpg"}) {
+        const std::optional<ImageSource> source = ImageSource::open(folder / name);
+        EXPECT_FALSE(source && source->decodes()) << name;
+    }
+
+    // The test frame: grey on the left, blue on the right, down to where the
+    // data stops; mid grey below.
+    const media::PixelBuffer cut = ImageSource::open(folder / "cut-short.jpg")->decodeImage();
+    ASSERT_EQ(cut.width(), 320);
+    ASSERT_EQ(cut.height(), 240);
+    const image::test::Bgra top = image::test::pixelAt(cut, 240, 40);
+    EXPECT_GT(top[0], 180);
+    EXPECT_LT(top[2], 60);
+    for (const int x : {10, 160, 310}) {
+        const image::test::Bgra bottom = image::test::pixelAt(cut, x, 235);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(bottom[channel], 128, 3) << x;
+        }
     }
 }
 

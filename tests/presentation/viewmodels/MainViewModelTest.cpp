@@ -16,6 +16,7 @@
 #include "support/Fifo.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForeignMedia.h"
 #include "support/InMemorySecretStore.h"
 #include "support/RecordingLogger.h"
 #include "support/RunEventsUntil.h"
@@ -751,7 +752,7 @@ TEST_F(MainViewModelTest, AddsMediaFilesOneByOneAndReportsEachThatFails) {
     movie.frameCount = 30;
     movie.hasAudio = false;
     vexel::testing::writeTestMovie(media / "clip.mp4", movie);
-    writeFile(media / "photo.png", "a picture");
+    vexel::testing::writeForeignImage(media / "photo.png", "png", "image2", 32, 24);
     writeFile(media / "broken.mov", "not a movie");
 
     // An address of no local file is passed over; a chosen file or folder

@@ -202,7 +202,8 @@ TEST(TimelineDropHandlerTest, FilesOfOtherProgramsBecomeClipsOfWhatTheyHoldAndBr
         urls.push_back(target.file(writeSample(target.folder.path(), sample).filename().string()));
     }
     for (const BrokenSample broken :
-         {BrokenSample::truncatedMp4, BrokenSample::empty, BrokenSample::textAsMp4}) {
+         {BrokenSample::truncatedMp4, BrokenSample::empty, BrokenSample::textAsMp4,
+          BrokenSample::jpegCutInHeader, BrokenSample::jpegNoise}) {
         urls.push_back(target.file(writeSample(target.folder.path(), broken).filename().string()));
     }
     ASSERT_TRUE(target.drop(urls));
@@ -212,7 +213,9 @@ TEST(TimelineDropHandlerTest, FilesOfOtherProgramsBecomeClipsOfWhatTheyHoldAndBr
     std::sort(messages.begin(), messages.end());
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Failed to add broken.mp4: the file is damaged or unreadable",
+                            "Failed to add cut.jpg: the file is damaged or unreadable",
                             "Failed to add empty.mp4: the file is empty",
+                            "Failed to add noise.jpg: the file is damaged or unreadable",
                             "Failed to add notes.mp4: it is not a media file"}));
     const Project project = target.screen.timeline().project();
     std::map<std::string, Clip> clips;
