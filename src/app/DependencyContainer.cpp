@@ -84,7 +84,12 @@ DependencyContainer::makeAutoSaveService(const AppEnvironment& environment) {
 std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoSave) const {
     const std::shared_ptr<Logger>& logger = environment_.logger;
 
-    auto exportService = std::make_shared<FFmpegExportService>(CompositionBuilder(logger), logger);
+    // What the preview finds of the project's photos spares the export
+    // decoding them again before it renders.
+    auto pictureVerdicts = std::make_shared<PictureVerdicts>();
+    auto exportService = std::make_shared<FFmpegExportService>(
+        CompositionBuilder(logger), logger, std::chrono::system_clock::now, media::EncoderTuning{},
+        pictureVerdicts);
     auto executor = std::make_shared<DefaultEditCommandExecutor>(
         makeDefaultEditCommandExecutor(projectRepository_, mediaLoader_, std::move(exportService)));
 
@@ -100,6 +105,7 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
 
     EditorGraph::Services services;
     services.projectRepository = projectRepository_;
+    services.pictureVerdicts = std::move(pictureVerdicts);
     services.editCommandExecutor = std::move(executor);
     services.interpretUseCase = std::move(interpret);
     services.supportService = supportService_;

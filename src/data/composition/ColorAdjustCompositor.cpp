@@ -122,7 +122,14 @@ void ColorAdjustCompositor::startRequest(media::VideoCompositionRequest& request
         VideoEntryRenderer::composite(*held->entry, held->source, canvas, time, renderSize);
     }
     for (const ImageOverlayEntry* overlay : instruction->activeImageOverlays(time)) {
-        drawImageOverlay(*overlay, canvas, time, renderSize);
+        if (!drawImageOverlay(*overlay, canvas, time, renderSize)) {
+            const std::string description =
+                "No picture can be decoded from \"" + overlay->imageURL.string() + "\"";
+            logger_->error("[Compositor] " + description);
+            request.finish(media::VideoCompositionError{
+                std::string(errorDomain), imageUndecodableCode, description, overlay->imageURL});
+            return;
+        }
     }
     for (const TextOverlayEntry* overlay : instruction->activeTextOverlays(time)) {
         drawTextOverlay(*overlay, canvas, time, renderSize);
@@ -176,14 +183,14 @@ void ColorAdjustCompositor::fail(media::VideoCompositionRequest& request, int co
     request.finish(media::VideoCompositionError{std::string(errorDomain), code, description});
 }
 
-void ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, FrameCanvas& canvas,
+bool ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, FrameCanvas& canvas,
                                              const MediaTime& time, Size renderSize) {
     const PixelBuffer image = cachedOrMade(imageCacheByKey_, imageKey(entry), [&] {
         return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust, entry.filter,
                                                    entry.clipTransform, workers_);
     });
     if (image.isNull()) {
-        return;
+        return false;
     }
     drawOverlay(canvas, entry.fadeTiming, time, [&] {
         std::optional<image::Picture> placed =
@@ -194,6 +201,7 @@ void ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, Fra
         }
         return placed;
     });
+    return true;
 }
 
 void ColorAdjustCompositor::drawTextOverlay(const TextOverlayEntry& entry, FrameCanvas& canvas,

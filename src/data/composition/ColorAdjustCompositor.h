@@ -38,6 +38,9 @@ public:
     static constexpr std::string_view errorDomain = "ColorAdjustCompositor";
     static constexpr int invalidInstructionCode = -1;
     static constexpr int allocationFailedCode = -2;
+    // A photo of an image overlay gives no picture: drawn without it, the
+    // frame would pass for the project with black in its place.
+    static constexpr int imageUndecodableCode = -3;
 
     explicit ColorAdjustCompositor(std::shared_ptr<Logger> logger);
 
@@ -67,7 +70,8 @@ private:
                       const media::PixelBuffer& incomingSource, FrameCanvas& canvas,
                       media::VideoCompositionRequest& request, const media::MediaTime& time,
                       media::Size renderSize);
-    void drawImageOverlay(const ColorAdjustInstruction::ImageOverlayEntry& entry,
+    // False when the overlay's photo gives no picture.
+    bool drawImageOverlay(const ColorAdjustInstruction::ImageOverlayEntry& entry,
                           FrameCanvas& canvas, const media::MediaTime& time,
                           media::Size renderSize);
     void drawTextOverlay(const ColorAdjustInstruction::TextOverlayEntry& entry, FrameCanvas& canvas,

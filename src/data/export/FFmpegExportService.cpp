@@ -67,8 +67,9 @@ private:
 // Throws mediaUnavailable when a clip's media can no longer be read, or a
 // photo gives no picture: the composition would leave the clip out (or
 // black), and the movie would pass for the project without it.
-void requireReadableMedia(const Project& project, Logger& logger) {
-    std::vector<UnavailableMedia> unreadable = MediaReadability::of(project).unreadable;
+void requireReadableMedia(const Project& project, Logger& logger, PictureVerdicts* pictures) {
+    std::vector<UnavailableMedia> unreadable =
+        MediaReadability::of(project, {}, pictures).unreadable;
     if (unreadable.empty()) {
         return;
     }
@@ -83,12 +84,12 @@ void requireReadableMedia(const Project& project, Logger& logger) {
     throw ExportError::mediaUnavailable(std::move(clips));
 }
 
-// The video clips whose picture comes from `file`.
+// The video and image clips whose picture comes from `file`.
 std::vector<UnavailableMedia> clipsShowing(const Project& project,
                                            const std::filesystem::path& file) {
     std::vector<UnavailableMedia> clips;
     for (const Track& track : project.tracks) {
-        if (track.type != TrackType::video) {
+        if (track.type != TrackType::video && track.type != TrackType::image) {
             continue;
         }
         for (const Clip& clip : track.clips) {
@@ -185,11 +186,13 @@ private:
 
 FFmpegExportService::FFmpegExportService(CompositionBuilder compositionBuilder,
                                          std::shared_ptr<Logger> logger, Clock now,
-                                         media::EncoderTuning tuning)
+                                         media::EncoderTuning tuning,
+                                         std::shared_ptr<PictureVerdicts> pictures)
     : compositionBuilder_(std::move(compositionBuilder))
     , logger_(std::move(logger))
     , now_(std::move(now))
-    , tuning_(std::move(tuning)) {}
+    , tuning_(std::move(tuning))
+    , pictures_(std::move(pictures)) {}
 
 std::filesystem::path FFmpegExportService::exportDirectory() {
     return privateFolderPath(privatefolder::exports);
@@ -226,7 +229,7 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
         }
     };
     report(Phase::preparing, 0);
-    requireReadableMedia(project, *logger_);
+    requireReadableMedia(project, *logger_, pictures_.get());
     const ExportComposition exported = compositionBuilder_.buildForExport(project, stopToken);
     throwIfCancelled(stopToken);
     requirePlacedPictures(project, exported.composition, *logger_);
@@ -283,7 +286,7 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
         }
         logger_->error("[Export] AVAssetReader failed to start: status=" + std::to_string(status));
         // A file gone since the start is the reason to give.
-        requireReadableMedia(project, *logger_);
+        requireReadableMedia(project, *logger_, pictures_.get());
         throw ExportError::readerFailed(status);
     }
     if (!writer.startWriting()) {
@@ -332,7 +335,7 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
         (readerStatus != CompositionReader::Status::completed && !writerStopped)) {
         const int status = static_cast<int>(readerStatus);
         logger_->error("[Export] AVAssetReader failed: status=" + std::to_string(status));
-        requireReadableMedia(project, *logger_);
+        requireReadableMedia(project, *logger_, pictures_.get());
         // A clip whose picture could not be read is the reason to give.
         if (const std::optional<media::MediaError> error = reader.error()) {
             if (std::vector<UnavailableMedia> clips = clipsShowing(project, error->source());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/composition/CompositionBuilder.h"
+#include "data/media/PictureVerdicts.h"
 #include "domain/protocols/ExportService.h"
 #include "foundation/Logger.h"
 #include "platform/media/Geometry.h"
@@ -24,10 +25,15 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // `tuning` overrides the encoder's preset and quality, for measurements
-    // only; the application exports with the writer's defaults.
+    // only; the application exports with the writer's defaults. `pictures`:
+    // what earlier looks (the preview's) found of the project's photos, so
+    // that only photos changed since are decoded before the render; every
+    // photo is decoded afresh without it. A photo that gives no picture when
+    // drawn fails the export all the same.
     FFmpegExportService(CompositionBuilder compositionBuilder, std::shared_ptr<Logger> logger,
                         Clock now = std::chrono::system_clock::now,
-                        media::EncoderTuning tuning = {});
+                        media::EncoderTuning tuning = {},
+                        std::shared_ptr<PictureVerdicts> pictures = nullptr);
 
     // A new file "VexelExport_<UTC time>.<mp4|mov>" in the export folder,
     // with "-1", "-2", … before the extension when that name is taken; no
@@ -39,7 +45,7 @@ public:
     // ExportError (readerFailed; writerFailed, with the system's error where
     // known; mediaUnavailable when a clip's media file cannot be read, before
     // or while it is read, or no picture of a video clip can be decoded from
-    // it: never black in the clip's place), MediaError when
+    // it, or a photo gives none: never black in the clip's place), MediaError when
     // the reader or writer cannot be set up, and CancellationError once
     // `stopToken` is requested. No file is left behind by any of them, and
     // nothing is reported after a failure.
@@ -63,6 +69,7 @@ private:
     std::shared_ptr<Logger> logger_;
     Clock now_;
     media::EncoderTuning tuning_;
+    std::shared_ptr<PictureVerdicts> pictures_;
 };
 
 } // namespace vexel

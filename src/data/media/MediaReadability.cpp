@@ -22,10 +22,6 @@ Reason reasonOf(int error) {
     return error == ENOENT || error == ENOTDIR ? Reason::missing : Reason::unreadable;
 }
 
-std::int64_t nanoseconds(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 // Why the file cannot be read as media, and otherwise what the system says
 // of it in `info`.
 std::optional<Reason> look(const std::filesystem::path& file, struct stat& info) {
@@ -57,10 +53,7 @@ MediaReadability::checkPicture(const std::filesystem::path& file, PictureVerdict
     if (const std::optional<Reason> reason = look(file, info)) {
         return reason;
     }
-    const PictureVerdicts::Stamp stamp{static_cast<std::uint64_t>(info.st_dev),
-                                       static_cast<std::uint64_t>(info.st_ino),
-                                       static_cast<std::int64_t>(info.st_size),
-                                       nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    const PictureVerdicts::Stamp stamp = PictureVerdicts::Stamp::of(info);
     std::optional<bool> decoded = known ? known->decoded(file, stamp) : std::nullopt;
     if (!decoded) {
         const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 
+struct stat;
+
 namespace vexel {
 
 // What earlier looks found of still pictures: whether each file gave a
@@ -24,6 +26,9 @@ public:
         std::int64_t size = 0;
         std::int64_t modifiedNanoseconds = 0;
         std::int64_t changedNanoseconds = 0;
+
+        // What the system says of the file.
+        static Stamp of(const struct stat& info);
 
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };

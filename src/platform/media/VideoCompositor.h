@@ -3,6 +3,7 @@
 #include "platform/media/PixelBuffer.h"
 #include "platform/media/VideoCompositionInstruction.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@ struct VideoCompositionError {
     std::string domain;
     int code = 0;
     std::string description;
+    // The media file the frame could not be made of, where one is to blame.
+    std::filesystem::path source{};
 
     friend bool operator==(const VideoCompositionError&, const VideoCompositionError&) = default;
 };

@@ -70,6 +70,9 @@ public:
         DisplayLinkFactory displayLinks;
         // None: a player on the default sound device.
         std::unique_ptr<playback::Player> player;
+        // What the preview's looks find of photos, shared with whoever else
+        // decodes them (the export); the preview's own when none.
+        std::shared_ptr<PictureVerdicts> pictureVerdicts;
         // The user's settings ("hasCompletedOnboarding", "exportDirectory", …).
         std::unique_ptr<QSettings> userDefaults;
         // The application's version strings, for the settings window.

@@ -43,7 +43,8 @@ std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
 
 PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
                                    DisplayLinkFactory displayLinks, std::shared_ptr<Logger> logger,
-                                   std::unique_ptr<playback::Player> player, QObject* parent)
+                                   std::unique_ptr<playback::Player> player, QObject* parent,
+                                   std::shared_ptr<PictureVerdicts> pictures)
     : QObject(parent)
     , isPlaying_(false, [this] { emit isPlayingChanged(); })
     , currentTime_(0, [this] { emit currentTimeChanged(); })
@@ -54,6 +55,7 @@ PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
     , build_(std::make_shared<const ItemBuild>(std::move(build)))
     , loading_(logger, [this] { emit loadingTaskChanged(); })
     , mediaLook_(logger)
+    , pictures_(pictures ? std::move(pictures) : std::make_shared<PictureVerdicts>())
     , returnLook_(std::move(logger))
     , suppressReload_(false, [this] { emit suppressReloadChanged(); }) {
     // The link and the observation hold the view model weakly: neither keeps

@@ -47,7 +47,8 @@ public:
     // none); `displayLinks` makes the link that samples the playhead.
     PreviewViewModel(double maxDuration, ItemBuild build, DisplayLinkFactory displayLinks,
                      std::shared_ptr<Logger> logger,
-                     std::unique_ptr<playback::Player> player = nullptr, QObject* parent = nullptr);
+                     std::unique_ptr<playback::Player> player = nullptr, QObject* parent = nullptr,
+                     std::shared_ptr<PictureVerdicts> pictures = nullptr);
     ~PreviewViewModel() override;
 
     // True exactly while the player's status is playing.
@@ -174,8 +175,8 @@ private:
     // content was built.
     std::vector<AbsentFile> absentFiles_;
     // Whether the photos looked at gave a picture: each is decoded again
-    // only once it changes.
-    std::shared_ptr<PictureVerdicts> pictures_ = std::make_shared<PictureVerdicts>();
+    // only once it changes. Shared with the export where one is given.
+    std::shared_ptr<PictureVerdicts> pictures_;
     TaskSlot returnLook_;
     Observable<bool> suppressReload_;
     ImageCache imageCache_;

@@ -161,7 +161,7 @@ TEST_F(ColorAdjustCompositorTest, FailsRequestsItCannotDrawWithItsOwnErrors) {
     EXPECT_EQ(logger->entries(), expected);
 }
 
-TEST_F(ColorAdjustCompositorTest, KeepsAnOverlayImageOnceLoadedAndRetriesOneThatIsMissing) {
+TEST_F(ColorAdjustCompositorTest, KeepsAnOverlayImageOnceLoadedAndFailsAFrameWithoutIt) {
     vexel::testing::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "logo.png";
     ColorAdjustInstruction::ImageOverlayEntry logo;
@@ -172,10 +172,15 @@ TEST_F(ColorAdjustCompositorTest, KeepsAnOverlayImageOnceLoadedAndRetriesOneThat
         std::vector<ColorAdjustInstruction::TextOverlayEntry>{},
         std::vector<ColorAdjustInstruction::ImageOverlayEntry>{logo});
 
-    // Without the file the frame is drawn without the overlay.
+    // Without the file the frame fails, naming it: drawn without its photo,
+    // an exported frame would pass for the project with black in its place.
+    const VideoCompositionError withoutPhoto{
+        std::string(ColorAdjustCompositor::errorDomain),
+        ColorAdjustCompositor::imageUndecodableCode,
+        "No picture can be decoded from \"" + file.string() + "\"", file};
     Rendered missing = render(compositor, instruction, s(1));
-    ASSERT_TRUE(missing.frame);
-    EXPECT_TRUE(allClear(*missing.frame));
+    EXPECT_FALSE(missing.frame);
+    EXPECT_EQ(missing.error, withoutPhoto);
 
     // Once the file is there it is drawn, fitted and centred...
     vexel::testing::writeImageFile(file, solid(10, 10, kRed), vexel::testing::ImageFileFormat::png);
@@ -192,9 +197,7 @@ TEST_F(ColorAdjustCompositorTest, KeepsAnOverlayImageOnceLoadedAndRetriesOneThat
 
     // A fresh compositor has a cache of its own.
     ColorAdjustCompositor fresh(logger);
-    Rendered uncached = render(fresh, instruction, s(3));
-    ASSERT_TRUE(uncached.frame);
-    EXPECT_TRUE(allClear(*uncached.frame));
+    EXPECT_EQ(render(fresh, instruction, s(3)).error, withoutPhoto);
 }
 
 TEST(ColorAdjustCompositorKeys, NameWhatTheCachedImageDependsOnAndNothingElse) {

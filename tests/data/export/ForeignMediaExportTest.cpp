@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -309,6 +311,11 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
         vexel::testing::writeSample(folder.path(), vexel::testing::BrokenSample::textAsMp4);
     const std::filesystem::path logo = folder / "logo.png";
     std::filesystem::copy_file(notes, logo);
+    // Photos found whole by an earlier look, broken since without a trace
+    // (a failing disk): drawn, they fail the export all the same.
+    auto pictures = std::make_shared<PictureVerdicts>();
+    FFmpegExportService trusting(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = std::nullopt}, pictures);
     for (const auto& [file, type] :
          {std::pair{cut, TrackType::video}, std::pair{notes, TrackType::video},
           std::pair{logo, TrackType::image},
@@ -319,20 +326,24 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
               vexel::testing::writeSample(folder.path(), vexel::testing::BrokenSample::jpegNoise),
               TrackType::image}}) {
         SCOPED_TRACE(file.filename());
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        pictures->remember(file, PictureVerdicts::Stamp::of(info), true);
         const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
-        try {
-            exporter.exportProject(vexel::testing::projectOf(
-                                       {vexel::testing::trackOf(
-                                            TrackType::video, {vexel::testing::clipOf(
-                                                                  TrackType::video, 0, 2, camera)}),
-                                        vexel::testing::trackOf(type, {unreadable})}),
-                                   ExportFormat::mp4, {}, {});
-            FAIL() << "expected mediaUnavailable";
-        } catch (const ExportError& error) {
-            EXPECT_EQ(error,
-                      ExportError::mediaUnavailable({{unreadable.id, unreadable.assetName,
-                                                      UnavailableMedia::Reason::undecodable}}))
-                << error.what();
+        const Project project = vexel::testing::projectOf(
+            {vexel::testing::trackOf(TrackType::video,
+                                     {vexel::testing::clipOf(TrackType::video, 0, 2, camera)}),
+             vexel::testing::trackOf(type, {unreadable})});
+        for (FFmpegExportService* service : {&exporter, &trusting}) {
+            try {
+                service->exportProject(project, ExportFormat::mp4, {}, {});
+                ADD_FAILURE() << "expected mediaUnavailable";
+            } catch (const ExportError& error) {
+                EXPECT_EQ(error,
+                          ExportError::mediaUnavailable({{unreadable.id, unreadable.assetName,
+                                                          UnavailableMedia::Reason::undecodable}}))
+                    << error.what();
+            }
         }
     }
 }

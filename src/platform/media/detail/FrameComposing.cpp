@@ -29,7 +29,9 @@ PixelBuffer composeFrame(VideoCompositor& compositor,
     VideoCompositionRequest request(std::move(instruction), time, std::move(sources), allocate);
     compositor.startRequest(request);
     if (const auto* error = std::get_if<VideoCompositionError>(&request.result())) {
-        throw MediaError::compositionFailed(error->domain, error->code, error->description);
+        const MediaError failure =
+            MediaError::compositionFailed(error->domain, error->code, error->description);
+        throw error->source.empty() ? failure : failure.fromSource(error->source);
     }
     if (!request.isFinished()) {
         throw MediaError(MediaError::Kind::invalidState,
