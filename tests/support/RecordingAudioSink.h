@@ -18,6 +18,11 @@ struct RecordedSound {
         std::lock_guard lock(mutex);
         return samples;
     }
+    // Sample frames recorded so far.
+    std::size_t frames() {
+        std::lock_guard lock(mutex);
+        return samples.size() / 2;
+    }
 };
 
 // Keeps time as the silent sink does, and records what is written to it.
@@ -32,13 +37,17 @@ public:
         {
             std::lock_guard lock(sound_->mutex);
             sound_->samples.clear();
+            run_ = run;
         }
         silent_.beginRun(run);
     }
     bool write(std::uint64_t run, std::span<const float> samples, std::stop_token stop) override {
         {
+            // What a run before hands on late is never heard.
             std::lock_guard lock(sound_->mutex);
-            sound_->samples.insert(sound_->samples.end(), samples.begin(), samples.end());
+            if (run == run_) {
+                sound_->samples.insert(sound_->samples.end(), samples.begin(), samples.end());
+            }
         }
         return silent_.write(run, samples, stop);
     }
@@ -48,6 +57,7 @@ public:
 private:
     playback::SilentAudioSink silent_;
     std::shared_ptr<RecordedSound> sound_;
+    std::uint64_t run_ = 0;
 };
 
 } // namespace vexel::testing

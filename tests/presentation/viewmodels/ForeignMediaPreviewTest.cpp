@@ -11,6 +11,8 @@
 #include "support/media/ForeignClips.h"
 #include "support/media/FrameAt.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,21 +78,31 @@ std::vector<Source> sources() {
 
 // The frames the player hands over while the clock moves on in steps of
 // 10 ms, by their index on the preview's 30 a second, until frame `last`.
-std::map<std::int64_t, media::PixelBuffer> playUntil(test::PreviewHarness& harness,
-                                                     std::int64_t last) {
+std::map<std::int64_t, media::PixelBuffer>
+playUntil(test::PreviewHarness& harness, std::int64_t last,
+          const std::shared_ptr<vexel::testing::RecordedSound>& sound = nullptr) {
     std::map<std::int64_t, media::PixelBuffer> frames;
     QObject context;
     QObject::connect(&harness.preview.player(), &playback::Player::videoFrameChanged, &context,
                      [&](const media::VideoFrame& frame) {
                          frames[frame.time.convertScale(30).value()] = frame.buffer;
                      });
+    QTimer looks;
+    if (sound) {
+        looks.start(std::chrono::milliseconds(1));
+    }
     harness.preview.togglePlayback();
     EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return harness.preview.isPlaying(); }));
     for (int step = 0; step < 300 && !frames.contains(last); ++step) {
         harness.clock->advanceBy(std::chrono::milliseconds(10));
+        // With `sound`, also until the sound of that moment is heard: the
+        // clock moves on whatever the sound's writer does, whose writing
+        // the timer looks at, as no event tells of it.
         vexel::testing::runEventsUntil([&] {
             const auto& shown = harness.preview.player().currentVideoFrame();
-            return shown && harness.preview.player().currentTime() - shown->time < MediaTime(1, 30);
+            const MediaTime now = harness.preview.player().currentTime();
+            return shown && now - shown->time < MediaTime(1, 30) &&
+                   (!sound || MediaTime(static_cast<std::int64_t>(sound->frames()), 44100) >= now);
         });
     }
     harness.preview.togglePlayback();
@@ -219,8 +231,9 @@ TEST(ForeignMediaPreview, SoundBeforeOrAfterThePictureKeepsItsPlaceWhenPlayedAnd
         // Played from the start past the tone's step: the sound heard
         // places the file's zero where the export does.
         ASSERT_TRUE(harness.waitForFrame(MediaTime::zero()));
-        const auto played = playUntil(harness, 51);
+        const auto played = playUntil(harness, 51, sound);
         ASSERT_TRUE(played.contains(51)) << "playing stopped at " << played.rbegin()->first;
+        ASSERT_GE(sound->frames(), 51 * 44100 / 30);
         std::vector<double> left;
         const std::vector<float> heard = sound->taken();
         for (std::size_t i = 0; i < heard.size(); i += 2) {
