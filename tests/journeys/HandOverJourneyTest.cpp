@@ -29,6 +29,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -42,7 +44,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -272,7 +273,13 @@ void endingSession(const std::vector<std::string>& arguments) {
     ASSERT_NE(app, nullptr) << "another editor ran";
     if (how == "starting") {
         announce(editorStarting);
-        std::this_thread::sleep_for(120s);
+        // Still starting until the kill: nothing runs the event loop. Its
+        // standard input, the journey's, ends only with the journey.
+        char unused = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(STDIN_FILENO, &unused, 1);
+        } while (got > 0 || (got < 0 && errno == EINTR));
         ADD_FAILURE() << "the session was not killed";
         return;
     }
