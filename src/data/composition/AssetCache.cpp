@@ -9,21 +9,18 @@
 
 namespace vexel {
 
-AssetCache::Stamp AssetCache::stampOf(const std::filesystem::path& path) {
+FileStamp AssetCache::stampOf(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         const int error = errno;
         throw media::MediaError(media::MediaError::Kind::cannotOpen,
                                 "Cannot open \"" + path.string() + "\": " + std::strerror(error));
     }
-    return Stamp{static_cast<unsigned long long>(info.st_dev),
-                 static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
-                 static_cast<long long>(info.st_mtim.tv_sec),
-                 static_cast<long long>(info.st_mtim.tv_nsec)};
+    return FileStamp::of(info);
 }
 
 std::shared_ptr<const media::Asset> AssetCache::kept(const std::filesystem::path& path,
-                                                     const Stamp& stamp) {
+                                                     const FileStamp& stamp) {
     std::lock_guard lock(mutex_);
     auto found = entries_.find(path.string());
     if (found == entries_.end()) {
@@ -45,7 +42,7 @@ std::shared_ptr<const media::Asset> AssetCache::find(const std::filesystem::path
 }
 
 std::shared_ptr<const media::Asset> AssetCache::load(const std::filesystem::path& path) {
-    Stamp stamp;
+    FileStamp stamp;
     try {
         stamp = stampOf(path);
     } catch (const media::MediaError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileStamp.h"
 #include "platform/media/Asset.h"
 
 #include <filesystem>
@@ -10,10 +11,9 @@
 
 namespace vexel {
 
-// Probed media files, kept while the file on disk stays the same (same file,
-// size and modification time), so that rebuilding a composition after an
-// edit does not open and probe every clip's file again. Safe to share
-// between threads.
+// Probed media files, kept while the file on disk keeps its stamp, so that
+// rebuilding a composition after an edit does not open and probe every clip's
+// file again. Safe to share between threads.
 class AssetCache {
 public:
     // The file's probe, probing it when it is new or has changed. Throws
@@ -25,22 +25,15 @@ public:
     std::shared_ptr<const media::Asset> find(const std::filesystem::path& path);
 
 private:
-    struct Stamp {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedSeconds = 0;
-        long long modifiedNanoseconds = 0;
-        friend bool operator==(const Stamp&, const Stamp&) = default;
-    };
     struct Entry {
-        Stamp stamp;
+        FileStamp stamp;
         std::shared_ptr<const media::Asset> asset;
     };
 
     // Throws MediaError (cannotOpen) when the file cannot be looked at.
-    static Stamp stampOf(const std::filesystem::path& path);
-    std::shared_ptr<const media::Asset> kept(const std::filesystem::path& path, const Stamp& stamp);
+    static FileStamp stampOf(const std::filesystem::path& path);
+    std::shared_ptr<const media::Asset> kept(const std::filesystem::path& path,
+                                             const FileStamp& stamp);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;

@@ -53,7 +53,7 @@ MediaReadability::checkPicture(const std::filesystem::path& file, PictureVerdict
     if (const std::optional<Reason> reason = look(file, info)) {
         return reason;
     }
-    const PictureVerdicts::Stamp stamp = PictureVerdicts::Stamp::of(info);
+    const FileStamp stamp = FileStamp::of(info);
     std::optional<bool> decoded = known ? known->decoded(file, stamp) : std::nullopt;
     if (!decoded) {
         const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);

@@ -328,7 +328,7 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
         SCOPED_TRACE(file.filename());
         struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
-        pictures->remember(file, PictureVerdicts::Stamp::of(info), true);
+        pictures->remember(file, FileStamp::of(info), true);
         const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
         const Project project = vexel::testing::projectOf(
             {vexel::testing::trackOf(TrackType::video,
