@@ -273,7 +273,7 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
     bool answered = false;
     QTimer::singleShot(0, &window, ask);
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&asked, &answered, &answer] {
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &asked, &answered, &answer] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* question = qobject_cast<QMessageBox*>(widget);
             if (question == nullptr || !question->isVisible()) {
@@ -283,7 +283,14 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
                 answer && !answered ? test::buttonNamed(*question, *answer) : nullptr;
             if (button != nullptr) {
                 answered = true;
+                // Clicked through the window system once the question is where
+                // it shows: a click on a window still being placed lands on
+                // whatever lies there in the end, another answer or none.
+                watch.stop();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(question));
                 QTest::mouseClick(button, Qt::LeftButton);
+                watch.start();
+                return;
             } else {
                 asked = true;
                 QCoreApplication::exit(-1);
@@ -301,6 +308,17 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
     limit.start(std::chrono::seconds(30));
     const int code = QApplication::exec();
     if (asked || timedOut) {
+        // What was on the screen, for a quit that went otherwise than meant.
+        std::printf("quit %s%s; windows shown:\n", timedOut ? "timed out" : "was asked",
+                    answered ? " after its answer" : "");
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                const auto* question = qobject_cast<const QMessageBox*>(widget);
+                std::printf("  %s \"%s\" %s\n", widget->metaObject()->className(),
+                            widget->windowTitle().toUtf8().constData(),
+                            question ? question->text().toUtf8().constData() : "");
+            }
+        }
         return std::nullopt;
     }
     return code;

@@ -2,11 +2,13 @@
 
 #include "presentation/helpers/ExportFileName.h"
 #include "presentation/theme/VexelColors.h"
+#include "presentation/viewmodels/runtime/PendingWait.h"
 #include "presentation/views/kit/PlainText.h"
 #include "presentation/views/kit/Theme.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroSignal>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -15,13 +17,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 
 namespace vexel {
 
 namespace {
+
+// The dialog's result once it is finished; none once it is gone unfinished,
+// taken down with its window, so that whoever asked is not left waiting for
+// ever. Resumed from the event loop, never inside the dialog's own signal or
+// destruction.
+QCoro::Task<std::optional<int>> outcomeOf(QDialog& dialog) {
+    auto wait = std::make_shared<PendingWait>();
+    auto outcome = std::make_shared<std::optional<int>>();
+    const auto wake = [wait] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [wait] { wait->wake(); }, Qt::QueuedConnection);
+    };
+    QObject::connect(&dialog, &QDialog::finished, QCoreApplication::instance(),
+                     [outcome, wake](int result) {
+                         *outcome = result;
+                         wake();
+                     });
+    QObject::connect(&dialog, &QObject::destroyed, QCoreApplication::instance(), wake);
+    co_await PendingWait::wait(wait);
+    co_return *outcome;
+}
 
 QMessageBox::ButtonRole buttonRole(AlertButtonRole role) {
     switch (role) {
@@ -129,7 +154,8 @@ QCoro::Task<int> QtDialogService::alert(AlertRequest request) {
         box->setDefaultButton(qobject_cast<QPushButton*>(buttons[std::size_t(cancelIndex)]));
     }
     box->open();
-    co_await qCoro(box.data(), &QMessageBox::finished);
+    QCoro::Task<std::optional<int>> closing = outcomeOf(*box);
+    co_await closing;
     if (box.isNull()) {
         co_return cancelIndex;
     }
@@ -183,13 +209,14 @@ QtDialogService::filePanel(FilePanelRequest request) {
         break;
     }
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    QCoro::Task<std::optional<int>> closing = outcomeOf(*dialog);
+    const std::optional<int> result = co_await closing;
     std::vector<std::filesystem::path> chosen;
-    if (dialog.isNull()) {
+    if (dialog.isNull() || !result) {
         co_return chosen;
     }
     lastFolder_ = dialog->directory().absolutePath();
-    if (result == QDialog::Accepted) {
+    if (*result == QDialog::Accepted) {
         for (const QString& file : dialog->selectedFiles()) {
             // Paths are bytes on disk; the panel shows them decoded.
             chosen.emplace_back(QFile::encodeName(file).toStdString());

@@ -3,6 +3,7 @@
 #include "presentation/views/kit/ElidedLabel.h"
 #include "presentation/views/kit/IconRegistry.h"
 #include "presentation/views/kit/PlainText.h"
+#include "presentation/views/kit/QtDialogService.h"
 #include "presentation/views/kit/TactileButton.h"
 
 #include "domain/entities/ModelFixtures.h"
@@ -11,12 +12,18 @@
 #include "presentation/support/EventLoop.h"
 #include "support/RecordingLogger.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -226,6 +233,68 @@ TEST(TactileButtonTest, ShrinksWhilePressedAndNeverTakesTheFocus) {
     EXPECT_DOUBLE_EQ(button.faceScale(), 0.95);
     QTest::mouseRelease(&button, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(button.faceScale(), 1.0);
+}
+
+QCoro::Task<void> keepAnswer(QCoro::Task<int> asking, std::optional<int>* answer) {
+    *answer = co_await asking;
+}
+
+QCoro::Task<void> keepChoice(QCoro::Task<std::vector<std::filesystem::path>> panel,
+                             std::optional<std::vector<std::filesystem::path>>* chosen) {
+    *chosen = co_await panel;
+}
+
+QMessageBox* shownQuestion() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Whoever asks is answered whatever becomes of the question: the button
+// clicked, or, when the window goes with the question and a panel still open
+// over it (the editor torn down meanwhile), no answer, rather than a wait
+// that never ends.
+TEST(QtDialogServiceTest, AQuestionIsAnsweredByItsButtonAndEndsUnansweredWhenItsWindowGoes) {
+    const AlertRequest question{QStringLiteral("Vexel"),
+                                QStringLiteral("Replace it?"),
+                                {},
+                                {{QStringLiteral("Replace"), AlertButtonRole::destructive},
+                                 {QStringLiteral("Cancel"), AlertButtonRole::cancel}}};
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QtDialogService dialogs(window.get());
+
+    std::optional<int> answer;
+    QCoro::Task<void> answered = keepAnswer(dialogs.alert(question), &answer);
+    test::settle();
+    QMessageBox* box = shownQuestion();
+    ASSERT_NE(box, nullptr);
+    const QList<QAbstractButton*> buttons = box->buttons();
+    const auto replace = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->text() == QStringLiteral("Replace");
+    });
+    ASSERT_NE(replace, buttons.end());
+    QTest::mouseClick(*replace, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(answer, std::optional(0));
+
+    std::optional<int> unanswered;
+    std::optional<std::vector<std::filesystem::path>> chosen;
+    QCoro::Task<void> asked = keepAnswer(dialogs.alert(question), &unanswered);
+    FilePanelRequest adding;
+    adding.title = QStringLiteral("Add Media");
+    QCoro::Task<void> panel = keepChoice(dialogs.filePanel(adding), &chosen);
+    test::settle();
+    ASSERT_NE(shownQuestion(), nullptr);
+    EXPECT_FALSE(unanswered);
+    EXPECT_FALSE(chosen);
+    window.reset();
+    test::settle();
+    EXPECT_EQ(unanswered, std::optional(1));
+    EXPECT_EQ(chosen, std::optional(std::vector<std::filesystem::path>{}));
 }
 
 } // namespace
