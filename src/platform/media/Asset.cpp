@@ -45,17 +45,6 @@ bool isIsoMedia(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("mp4") != std::string_view::npos;
 }
 
-// How long a picture of `stream` shows at its own rate; nothing when the
-// rate is unknown.
-std::optional<MediaTime> frameDurationOf(const AVStream& stream) {
-    const AVRational r =
-        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
-    if (r.num <= 0 || r.den <= 0) {
-        return std::nullopt;
-    }
-    return MediaTime(r.den, r.num);
-}
-
 // Where the file's timeline begins (see Asset::timelineStart): where its
 // earliest sound or picture does, exactly as the stream has it (the
 // container's own start is rounded to microseconds). A lead of the sound of
@@ -94,8 +83,9 @@ MediaTime timelineStartOf(const AVFormatContext& format) {
             // A song's cover art is no picture of the clip. A priming is
             // judged against a frame of the editor's 30 a second at least,
             // so that pictures of 50 or 60 a second keep their place too.
+            const std::optional<AVRational> rate = ffmpeg::pictureRate(stream);
             pictureFrame =
-                max(frameDurationOf(stream).value_or(MediaTime(1, 30)), MediaTime(1, 30));
+                rate ? max(MediaTime(rate->den, rate->num), MediaTime(1, 30)) : MediaTime(1, 30);
         }
     }
     std::optional<MediaTime> earliest = earliestPicture ? earliestPicture : earliestSound;

@@ -354,12 +354,8 @@ struct AssetReader::Impl {
     }
 
     MediaTime nominalFrameDuration() const {
-        AVRational rate =
-            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-        if (rate.num > 0 && rate.den > 0) {
-            return MediaTime(rate.den, rate.num);
-        }
-        return MediaTime::zero();
+        const std::optional<AVRational> rate = ffmpeg::pictureRate(*stream);
+        return rate ? MediaTime(rate->den, rate->num) : MediaTime::zero();
     }
 
     MediaTime presentationTime(const AVFrame& frame) {

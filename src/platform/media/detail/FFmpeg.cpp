@@ -29,6 +29,15 @@ FramePtr makeFrame() {
     return frame;
 }
 
+std::optional<AVRational> pictureRate(const AVStream& stream) {
+    const AVRational rate =
+        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) {
+        return std::nullopt;
+    }
+    return rate;
+}
+
 PacketPtr makePacket() {
     PacketPtr packet(av_packet_alloc());
     if (!packet) {

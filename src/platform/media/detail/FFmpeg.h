@@ -16,6 +16,7 @@ extern "C" {
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,10 @@ int check(int code, MediaError::Kind kind, std::string_view context);
 
 FramePtr makeFrame();
 PacketPtr makePacket();
+
+// The rate of the stream's pictures: its average, else its base rate; none
+// when FFmpeg knows neither.
+std::optional<AVRational> pictureRate(const AVStream& stream);
 
 // The URL under which FFmpeg opens a local path without reading a protocol
 // name into it ("a:b.mp4").

@@ -21,12 +21,8 @@ bool endWanted(const AVStream& stream) {
 // How long a picture whose packet gives no duration shows: a frame at the
 // stream's rate.
 std::int64_t frameTicks(const AVStream& stream) {
-    const AVRational rate =
-        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) {
-        return 0;
-    }
-    return av_rescale_q(1, av_inv_q(rate), stream.time_base);
+    const std::optional<AVRational> rate = ffmpeg::pictureRate(stream);
+    return rate ? av_rescale_q(1, av_inv_q(*rate), stream.time_base) : 0;
 }
 
 std::size_t wantedCount(const AVFormatContext& format) {
