@@ -29,11 +29,14 @@ DependencyContainer::DependencyContainer(std::shared_ptr<ProjectRepository> proj
                                          std::shared_ptr<LLMService> llmService,
                                          std::shared_ptr<MediaLoader> mediaLoader,
                                          std::shared_ptr<SupportService> supportService,
-                                         AppEnvironment environment)
+                                         AppEnvironment environment,
+                                         std::shared_ptr<PictureVerdicts> pictureVerdicts)
     : projectRepository_(std::move(projectRepository))
     , llmService_(std::move(llmService))
     , mediaLoader_(std::move(mediaLoader))
     , supportService_(std::move(supportService))
+    , pictureVerdicts_(pictureVerdicts ? std::move(pictureVerdicts)
+                                       : std::make_shared<PictureVerdicts>())
     , environment_(std::move(environment)) {}
 
 DependencyContainer DependencyContainer::over(AppEnvironment environment) {
@@ -67,10 +70,13 @@ DependencyContainer DependencyContainer::over(AppEnvironment environment) {
         appVersion.empty() ? std::string(RemoteSupportService::unknownAppVersion) : appVersion);
     auto support = std::make_shared<ProductionSupportService>(remote, environment.logger);
 
+    // What the import finds of photos spares the preview and the export
+    // decoding them again.
+    auto pictures = std::make_shared<PictureVerdicts>();
     return DependencyContainer(
         std::make_shared<InMemoryProjectRepository>(Project{{}, Project::defaultMaxDuration}),
-        std::move(llmService), std::make_shared<FFmpegMediaLoader>(), std::move(support),
-        std::move(environment));
+        std::move(llmService), std::make_shared<FFmpegMediaLoader>(pictures), std::move(support),
+        std::move(environment), pictures);
 }
 
 std::shared_ptr<const FileAutoSaveService>
@@ -86,10 +92,9 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
 
     // What the preview finds of the project's photos spares the export
     // decoding them again before it renders.
-    auto pictureVerdicts = std::make_shared<PictureVerdicts>();
     auto exportService = std::make_shared<FFmpegExportService>(
         CompositionBuilder(logger), logger, std::chrono::system_clock::now, media::EncoderTuning{},
-        pictureVerdicts);
+        pictureVerdicts_);
     auto executor = std::make_shared<DefaultEditCommandExecutor>(
         makeDefaultEditCommandExecutor(projectRepository_, mediaLoader_, std::move(exportService)));
 
@@ -105,7 +110,7 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
 
     EditorGraph::Services services;
     services.projectRepository = projectRepository_;
-    services.pictureVerdicts = std::move(pictureVerdicts);
+    services.pictureVerdicts = pictureVerdicts_;
     services.editCommandExecutor = std::move(executor);
     services.interpretUseCase = std::move(interpret);
     services.supportService = supportService_;

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "data/llm/LLMService.h"
+#include "data/media/PictureVerdicts.h"
 #include "data/persistence/FileAutoSaveService.h"
 #include "domain/protocols/MediaLoader.h"
 #include "domain/protocols/ProjectRepository.h"
@@ -27,7 +28,8 @@ public:
     DependencyContainer(std::shared_ptr<ProjectRepository> projectRepository,
                         std::shared_ptr<LLMService> llmService,
                         std::shared_ptr<MediaLoader> mediaLoader,
-                        std::shared_ptr<SupportService> supportService, AppEnvironment environment);
+                        std::shared_ptr<SupportService> supportService, AppEnvironment environment,
+                        std::shared_ptr<PictureVerdicts> pictureVerdicts = nullptr);
 
     // The services as start-up makes them: an empty repository; the assistant
     // over the backend named by VEXEL_BACKEND_URL and VEXEL_ACCESS_TOKEN, with
@@ -63,6 +65,8 @@ private:
     std::shared_ptr<LLMService> llmService_;
     std::shared_ptr<MediaLoader> mediaLoader_;
     std::shared_ptr<SupportService> supportService_;
+    // What the import, the preview and the export find of photos.
+    std::shared_ptr<PictureVerdicts> pictureVerdicts_;
     AppEnvironment environment_;
 };
 

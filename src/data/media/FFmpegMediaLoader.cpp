@@ -7,6 +7,8 @@
 #include "platform/media/Asset.h"
 #include "platform/media/ContentProbe.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <optional>
 #include <system_error>
@@ -86,9 +88,19 @@ FFmpegMediaLoaderError unusable(const std::filesystem::path& url,
 // decode it: a still that gave none would pass for a clip and show black.
 // A file in a format of the image decoders is damaged when it gives none;
 // any other is what its content shows, or a format they do not read.
-void requirePicture(const std::filesystem::path& url) {
+void requirePicture(const std::filesystem::path& url, PictureVerdicts* known) {
+    struct stat info {};
+    const std::optional<FileStamp> stamp =
+        ::stat(url.c_str(), &info) == 0 ? std::optional(FileStamp::of(info)) : std::nullopt;
+    if (known && stamp && known->decoded(url, *stamp) == true) {
+        return;
+    }
     const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(url);
-    if (source && source->decodes()) {
+    const bool decodes = source && source->decodes();
+    if (known && stamp) {
+        known->remember(url, *stamp, decodes);
+    }
+    if (decodes) {
         return;
     }
     if (source) {
@@ -122,7 +134,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         if (special || !std::filesystem::is_regular_file(url, error)) {
             throw FFmpegMediaLoaderError::fileNotFound(url, special);
         }
-        requirePicture(url);
+        requirePicture(url, pictures_.get());
         return MediaAsset{url, name, stillImageDuration, TrackType::image};
     }
     if (special) {
@@ -141,7 +153,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         }
         kind = trackTypeFor(std::get<media::ContentProbe::Kind>(verdict));
         if (kind == TrackType::image) {
-            requirePicture(url);
+            requirePicture(url, pictures_.get());
             return MediaAsset{url, name, stillImageDuration, kind};
         }
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/media/PictureVerdicts.h"
 #include "domain/protocols/MediaLoader.h"
+
+#include <memory>
 
 namespace vexel {
 
@@ -13,6 +16,11 @@ class FFmpegMediaLoader final : public MediaLoader {
 public:
     static constexpr double stillImageDuration = 5.0;
 
+    // `pictures`: what the preview and the export find of photos, shared so
+    // that a photo found to decode at import is not decoded again by them.
+    explicit FFmpegMediaLoader(std::shared_ptr<PictureVerdicts> pictures = nullptr)
+        : pictures_(std::move(pictures)) {}
+
     // Throws FFmpegMediaLoaderError: fileNotFound for an empty path, an
     // address with a scheme ("https://…", "file:///…") instead of a path, or a
     // missing image; cannotLoadDuration for a video or audio file that is
@@ -24,6 +32,9 @@ public:
     // whose picture is not decoded here. A still whose picture does not
     // decode fails as cannotLoadDuration too.
     MediaAsset loadAsset(const std::filesystem::path& url) const override;
+
+private:
+    std::shared_ptr<PictureVerdicts> pictures_;
 };
 
 } // namespace vexel
