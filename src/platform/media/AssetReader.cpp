@@ -31,6 +31,11 @@ using Kind = MediaError::Kind;
 // Unwinds the decoding loop when the caller cancels.
 struct ReadingCancelled {};
 
+// How much sound before a range start is decoded and dropped: more than the
+// longest frame of AAC at low rates, a Vorbis long block, or an MP3 bit
+// reservoir.
+const MediaTime kAudioPreroll(1, 4);
+
 } // namespace
 
 struct AssetReader::Impl {
@@ -158,7 +163,17 @@ struct AssetReader::Impl {
         if (!options.timeRange || !(options.timeRange->start > MediaTime::zero())) {
             return;
         }
-        const MediaTime& start = options.timeRange->start;
+        MediaTime start = options.timeRange->start;
+        if (track.mediaType == MediaType::audio) {
+            // A sound decoder's first frame after a seek lacks the frame
+            // before it, which its start overlaps (and an Opus decoder needs
+            // more to settle): decoded from a little earlier, what is kept
+            // from the range start on is whole, not faded in at a cut.
+            const MediaTime preroll =
+                max(kAudioPreroll, MediaTime(stream->codecpar->seek_preroll,
+                                             std::max(stream->codecpar->sample_rate, 1)));
+            start = max(start - preroll, MediaTime::zero());
+        }
         const std::int64_t target = detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
         landing.seek(*format, *stream, target);
         if (track.mediaType == MediaType::video) {

@@ -8,6 +8,7 @@
 #include "data/export/FFmpegExportService.h"
 #include "data/media/FFmpegMediaLoader.h"
 #include "domain/entities/ExportError.h"
+#include "domain/usecases/SplitClipUseCase.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "support/ForeignMedia.h"
@@ -156,22 +157,41 @@ double soundLevel(const std::filesystem::path& movie, double start, double lengt
     return count ? std::sqrt(sum / double(count)) / 32768 : 0;
 }
 
-// Where in the movie an OffsetSound tone falls to a quarter.
-std::optional<double> toneStepIn(const std::filesystem::path& movie) {
+// The left channel of a movie's sound, full scale 1.
+struct Sound {
+    std::vector<double> left;
+    // The time of the first sample.
+    double start = 0;
+    int rate = 44100;
+
+    // The root mean square over [from, from + length) s.
+    double level(double from, double length) const {
+        const auto first = static_cast<std::ptrdiff_t>(std::max(0.0, (from - start) * rate));
+        const auto end = std::min(static_cast<std::ptrdiff_t>(left.size()),
+                                  static_cast<std::ptrdiff_t>((from + length - start) * rate));
+        double sum = 0;
+        for (std::ptrdiff_t i = first; i < end; ++i) {
+            sum += left[static_cast<std::size_t>(i)] * left[static_cast<std::size_t>(i)];
+        }
+        return end > first ? std::sqrt(sum / double(end - first)) : 0;
+    }
+};
+
+Sound soundOf(const std::filesystem::path& movie) {
     const media::Asset asset = media::Asset::load(movie);
     media::AssetReader reader(asset, *asset.firstTrack(MediaType::audio));
     EXPECT_TRUE(reader.startReading());
-    std::vector<double> left;
+    Sound sound;
     std::optional<double> start;
-    int rate = 0;
     while (std::optional<media::AudioSamples> run = reader.copyNextAudioSamples()) {
         start = start.value_or(run->time.seconds());
-        rate = run->sampleRate;
+        sound.rate = run->sampleRate;
         for (std::size_t i = 0; i < run->frameCount(); ++i) {
-            left.push_back(run->samples[i * run->channelCount] / 32768.0);
+            sound.left.push_back(run->samples[i * run->channelCount] / 32768.0);
         }
     }
-    return start ? vexel::testing::toneStepIn(left, rate, *start) : std::nullopt;
+    sound.start = start.value_or(0);
+    return sound;
 }
 
 } // namespace
@@ -218,6 +238,30 @@ TEST(ForeignMediaExport, EachFileBecomesAClipOfItsLengthAndShapeAndExportsInStep
             // or the camera's start, and lasts to its end.
             EXPECT_GT(soundLevel(movie, source.start + 0.002, 0.03), 0.7 * kToneRms);
             EXPECT_GT(soundLevel(movie, asset.duration - 0.25, 0.2), 0.7 * kToneRms);
+        }
+
+        // Split, it plays on across the cut as it did whole: the sound after
+        // it whole from its first moment (a decoder started there fades it in
+        // or, for MP3, has nothing for a frame), the picture the same.
+        constexpr double cut = 1.3;
+        if (asset.duration < cut + 0.5) {
+            continue;
+        }
+        const Clip& clip = project.tracks[0].clips[0];
+        const std::filesystem::path split = exporter.exportProject(
+            SplitClipUseCase().applyTo(project, clip.id, cut), ExportFormat::mp4, {}, {});
+        if (source.media.audio) {
+            const Sound sound = soundOf(split);
+            for (double at = cut - 0.01; at < cut + 0.03; at += 0.0025) {
+                EXPECT_GT(sound.level(at, 0.005), 0.6 * kToneRms) << "at " << at << " s";
+            }
+        }
+        if (video) {
+            for (const double at : {40.0 / 30, 45.0 / 30}) {
+                EXPECT_NEAR(paintedGreyLevel(vexel::testing::frameAt(split, at)),
+                            paintedGreyLevel(vexel::testing::frameAt(movie, at)), 1)
+                    << "at " << at << " s";
+            }
         }
     }
 }
@@ -367,7 +411,9 @@ TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContain
         // begins with, the tone perhaps after its encoder's priming (21 ms of
         // AAC, which only QuickTime's containers skip): the file's zero lies
         // that far in.
-        const std::optional<double> step = toneStepIn(movie);
+        const Sound sound = soundOf(movie);
+        const std::optional<double> step =
+            vexel::testing::toneStepIn(sound.left, sound.rate, sound.start);
         ASSERT_TRUE(step.has_value());
         const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
         EXPECT_GT(origin, -0.006);
