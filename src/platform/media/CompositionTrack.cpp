@@ -40,16 +40,26 @@ void CompositionTrack::insertTimeRange(const MediaTimeRange& sourceRange,
                                                     std::to_string(sourceTrackID));
     }
     MediaTime mediaEnd = track->timeRange.end();
+    // Where the file's sound outlasts its pictures, a range that begins after
+    // the last picture still lies within the file: it holds that picture, as
+    // the whole clip does there.
+    const bool afterLastPicture =
+        mediaType_ == MediaType::video && !(sourceRange.start < mediaEnd) &&
+        sourceRange.start < asset->duration && track->timeRange.duration > MediaTime::zero();
     if (sourceRange.isEmpty() || sourceRange.start < MediaTime::zero() ||
-        !(sourceRange.start < mediaEnd) || at < MediaTime::zero()) {
+        (!(sourceRange.start < mediaEnd) && !afterLastPicture) || at < MediaTime::zero()) {
         throw MediaError(Kind::invalidArgument, context + " of \"" + asset->path.string() +
                                                     "\" (media ends at " + mediaEnd.description() +
                                                     ") at " + at.description());
     }
-    MediaTime existing = min(sourceRange.end(), mediaEnd) - sourceRange.start;
-    segment.source = {sourceRange.start, existing};
-    segment.target = {at, existing};
-    std::vector<CompositionTrackSegment> inserted{segment};
+    MediaTime existing =
+        max(min(sourceRange.end(), mediaEnd) - sourceRange.start, MediaTime::zero());
+    std::vector<CompositionTrackSegment> inserted;
+    if (existing > MediaTime::zero()) {
+        segment.source = {sourceRange.start, existing};
+        segment.target = {at, existing};
+        inserted.push_back(segment);
+    }
     if (existing < sourceRange.duration) {
         CompositionTrackSegment rest;
         rest.target = between(at + existing, at + sourceRange.duration);
@@ -58,10 +68,12 @@ void CompositionTrack::insertTimeRange(const MediaTimeRange& sourceRange,
         // otherwise end the clip on a black frame that nobody recorded, a
         // flash between two clips.
         if (mediaType_ == MediaType::video) {
-            const MediaTime held = min(MediaTime(1, 1000), existing);
+            const MediaTime held =
+                min(MediaTime(1, 1000),
+                    existing > MediaTime::zero() ? existing : track->timeRange.duration);
             rest.asset = asset;
             rest.sourceTrackID = sourceTrackID;
-            rest.source = between(segment.source.end() - held, segment.source.end());
+            rest.source = between(mediaEnd - held, mediaEnd);
         }
         inserted.push_back(rest);
     }

@@ -23,11 +23,14 @@ public:
     // Inserts `sourceRange` of the asset's track `sourceTrackID` at `at`:
     // whatever lies at or after `at` moves later by the range's length; an
     // empty segment fills the space between the track's end and `at`. A range
-    // that runs past the end of the media inserts what exists and an empty
-    // segment for the rest. Throws MediaError (invalidArgument) when the track
-    // is not in the asset or of another kind, when the range is empty or
-    // starts before zero or at or after the media's end, or when `at` is
-    // negative; the track is then unchanged.
+    // that runs past the end of the media inserts what exists and, for the
+    // rest, an empty segment of sound or the last picture held; a picture
+    // range that begins after the last picture, where the file's sound goes
+    // on, is that picture held throughout. Throws MediaError (invalidArgument)
+    // when the track is not in the asset or of another kind, when the range
+    // is empty or starts before zero, at or after the end of a sound track's
+    // media or of a picture track's file, or when `at` is negative; the track
+    // is then unchanged.
     void insertTimeRange(const MediaTimeRange& sourceRange, std::shared_ptr<const Asset> asset,
                          int sourceTrackID, const MediaTime& at);
     // Inserts an empty segment of `range`'s length at its start.

@@ -392,7 +392,7 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
     }
 }
 
-TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContainer) {
+TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContainerAndPiece) {
     vexel::testing::TemporaryFolder folder;
     vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
     auto logger = std::make_shared<NullLogger>();
@@ -403,44 +403,64 @@ TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContain
         const std::filesystem::path file = folder / source.name;
         vexel::testing::writeForeignMedia(file, source.media);
         const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-        const Project project = vexel::testing::projectOfWholeFile(file, asset.duration);
-        const std::filesystem::path movie =
-            exporter.exportProject(project, ExportFormat::mp4, {}, {});
-
-        // The clip begins with whichever of sound and picture the file
-        // begins with, the tone perhaps after its encoder's priming (21 ms of
-        // AAC, which only QuickTime's containers skip): the file's zero lies
-        // that far in.
-        const Sound sound = soundOf(movie);
-        const std::optional<double> step =
-            vexel::testing::toneStepIn(sound.left, sound.rate, sound.start);
-        ASSERT_TRUE(step.has_value());
-        const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
-        EXPECT_GT(origin, -0.006);
-        EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
         // It lasts as long as the file's sound and picture, and no longer:
-        // their 2.52 s and an encoder's priming and padding.
-        EXPECT_GT(asset.duration, 2 + vexel::testing::kSoundOffset - 0.001);
-        EXPECT_LT(asset.duration, 2 + vexel::testing::kSoundOffset + 0.05);
-        EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), asset.duration, 1.0 / 30 + 0.025);
+        // an encoder's priming and padding more.
+        EXPECT_GT(asset.duration, source.end() - 0.001);
+        EXPECT_LT(asset.duration, source.end() + 0.05);
 
-        // The tone sounds throughout, at both levels, and nothing before it.
-        const double toneAt = origin + source.toneStart;
-        EXPECT_GT(soundLevel(movie, toneAt + 0.03, 0.9), 0.7 * kToneRms);
-        EXPECT_GT(soundLevel(movie, toneAt + 1.05, 0.9), 0.7 * kToneRms / 4);
-        if (toneAt > 0.1) {
-            EXPECT_LT(soundLevel(movie, 0, toneAt - 0.05), 0.01);
+        // The whole clip, and the clip split where the file has sound but
+        // no picture, as the user splits it: every piece shows what the
+        // whole clip shows there.
+        const Project whole = vexel::testing::projectOfWholeFile(file, asset.duration);
+        Project split = whole;
+        for (const double at : vexel::testing::offsetSoundSplits(source)) {
+            const Clip& last = split.tracks[0].clips.back();
+            split = SplitClipUseCase().applyTo(split, last.id, at);
         }
-        // Each picture where the file has it beside the sound: the first one
-        // until the picture begins, the last one at the end.
-        for (const double t : {0.0, 0.2, 0.6, 1.3, 2.0, asset.duration - 0.05}) {
-            const double at = std::floor(t * 30) / 30;
-            if (vexel::testing::nearPictureChange(source, origin, at)) {
-                continue;
+        for (const Project& project : {whole, split}) {
+            SCOPED_TRACE(std::to_string(project.tracks[0].clips.size()) + " pieces");
+            const std::filesystem::path movie =
+                exporter.exportProject(project, ExportFormat::mp4, {}, {});
+
+            // The clip begins with whichever of sound and picture the file
+            // begins with, the tone perhaps after its encoder's priming (21
+            // ms of AAC, which only QuickTime's containers skip): the file's
+            // zero lies that far in.
+            const Sound sound = soundOf(movie);
+            const std::optional<double> step =
+                vexel::testing::toneStepIn(sound.left, sound.rate, sound.start);
+            ASSERT_TRUE(step.has_value());
+            const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
+            EXPECT_GT(origin, -0.006);
+            EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
+            EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), asset.duration,
+                        1.0 / 30 + 0.025);
+
+            // The tone sounds throughout, at both levels, without a gap at
+            // a cut, and nothing before it.
+            const double toneAt = origin + source.toneStart;
+            const double toneEnd = origin + source.toneEnd();
+            for (double at = toneAt + 0.03; at + 0.02 < toneEnd - 0.03; at += 0.01) {
+                if (std::abs(at - *step) > 0.03) {
+                    EXPECT_GT(sound.level(at, 0.01), 0.7 * kToneRms / (at < *step ? 1 : 4))
+                        << "at " << at << " s";
+                }
             }
-            EXPECT_EQ(vexel::testing::paintedFrameNumber(vexel::testing::frameAt(movie, at)),
-                      vexel::testing::offsetPictureAt(source, origin, at))
-                << "at " << at << " s";
+            if (toneAt > 0.1) {
+                EXPECT_LT(sound.level(0, toneAt - 0.05), 0.01);
+            }
+            // Each picture where the file has it beside the sound: the first
+            // one until the picture begins, the last one after it ends.
+            for (const double t : {0.0, 0.1, 0.2, 0.6, 1.3, 2.0, 2.3, 3.0, 3.9}) {
+                const double at = std::floor(t * 30) / 30;
+                if (at > asset.duration - 0.05 ||
+                    vexel::testing::nearPictureChange(source, origin, at)) {
+                    continue;
+                }
+                EXPECT_EQ(vexel::testing::paintedFrameNumber(vexel::testing::frameAt(movie, at)),
+                          vexel::testing::offsetPictureAt(source, origin, at))
+                    << "at " << at << " s";
+            }
         }
     }
 }

@@ -83,6 +83,25 @@ TEST(MutableComposition, MediaEndsBoundWhatIsInserted) {
         EXPECT_GE(shown, seconds(10) - MediaTime(1, 1000)) << at;
     }
 
+    // Where the file's sound outlasts its pictures (here 8 s of pictures in
+    // a 10 s file), a range that begins after the last picture holds it
+    // throughout; sound and ranges beyond the file's end have nothing.
+    Asset shortPicture = *asset;
+    shortPicture.tracks[0].timeRange = range(0, 8);
+    auto soundLonger = std::make_shared<const Asset>(shortPicture);
+    MutableComposition piece;
+    CompositionTrack* held = piece.addTrack(MediaType::video);
+    held->insertTimeRange(range(9, 1), soundLonger, 0, seconds(2));
+    EXPECT_EQ(piece.duration(), seconds(3));
+    for (const MediaTime& at : {seconds(2), MediaTime(5 * 300, 600), MediaTime(1799, 600)}) {
+        const MediaTime shown = held->segment(at)->sourceTime(at);
+        EXPECT_LT(shown, seconds(8)) << at;
+        EXPECT_GE(shown, seconds(8) - MediaTime(1, 1000)) << at;
+    }
+    auto heldBefore = piece.copy();
+    EXPECT_THROW(held->insertTimeRange(range(10, 1), soundLonger, 0, seconds(0)), MediaError);
+    EXPECT_EQ(piece.copy(), heldBefore);
+
     // A start at or beyond the media's end, a track of another kind or not in
     // the asset, an empty range and a negative place fail and change nothing.
     auto before = composition.copy();

@@ -5,6 +5,7 @@
 
 #include "data/composition/TestProjects.h"
 #include "data/media/FFmpegMediaLoader.h"
+#include "domain/usecases/SplitClipUseCase.h"
 #include "presentation/support/PreviewHarness.h"
 #include "support/ForeignMedia.h"
 #include "support/media/FieldPictures.h"
@@ -216,75 +217,90 @@ TEST(ForeignMediaPreview, TransportStreamsShowEachFrameWhateverTheirKeyFramesSou
     }
 }
 
-TEST(ForeignMediaPreview, SoundBeforeOrAfterThePictureKeepsItsPlaceWhenPlayedAndSought) {
+TEST(ForeignMediaPreview, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryPiecePlayedAndSought) {
     using vexel::testing::offsetPictureAt;
     for (const vexel::testing::OffsetSound& source : vexel::testing::offsetSoundFiles()) {
         SCOPED_TRACE(source.name);
-        auto sound = std::make_shared<vexel::testing::RecordedSound>();
-        test::PreviewHarness harness(3600, sound);
-        const std::filesystem::path file = harness.folder / source.name;
+        vexel::testing::TemporaryFolder media;
+        const std::filesystem::path file = media / source.name;
         vexel::testing::writeForeignMedia(file, source.media);
         const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-        harness.load(vexel::testing::projectOfWholeFile(file, asset.duration));
-        ASSERT_TRUE(harness.preview.hasContent());
+        // The whole clip, and the clip split where the file has sound but no
+        // picture, as the user splits it.
+        const Project whole = vexel::testing::projectOfWholeFile(file, asset.duration);
+        Project split = whole;
+        for (const double at : vexel::testing::offsetSoundSplits(source)) {
+            split = SplitClipUseCase().applyTo(split, split.tracks[0].clips.back().id, at);
+        }
+        for (const Project& project : {whole, split}) {
+            SCOPED_TRACE(std::to_string(project.tracks[0].clips.size()) + " pieces");
+            auto sound = std::make_shared<vexel::testing::RecordedSound>();
+            test::PreviewHarness harness(3600, sound);
+            harness.load(project);
+            ASSERT_TRUE(harness.preview.hasContent());
 
-        // Played from the start past the tone's step: the sound heard
-        // places the file's zero where the export does.
-        ASSERT_TRUE(harness.waitForFrame(MediaTime::zero()));
-        const auto played = playUntil(harness, 51, sound);
-        ASSERT_TRUE(played.contains(51)) << "playing stopped at " << played.rbegin()->first;
-        ASSERT_GE(sound->frames(), 51 * 44100 / 30);
-        std::vector<double> left;
-        const std::vector<float> heard = sound->taken();
-        for (std::size_t i = 0; i < heard.size(); i += 2) {
-            left.push_back(heard[i]);
-        }
-        const std::optional<double> step = vexel::testing::toneStepIn(left, 44100, 0);
-        ASSERT_TRUE(step.has_value());
-        const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
-        EXPECT_GT(origin, -0.006);
-        EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
-        // Silence until the tone, then the tone without a gap, at its two
-        // levels (peaks of 0.4 and 0.1): 10 ms at a time, away from changes.
-        const double toneAt = origin + source.toneStart;
-        for (std::size_t at = 0; at + 441 <= left.size(); at += 441) {
-            const double from = at / 44100.0;
-            const double peak = std::abs(
-                *std::max_element(left.begin() + static_cast<std::ptrdiff_t>(at),
-                                  left.begin() + static_cast<std::ptrdiff_t>(at + 441),
-                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
-            if (from + 0.02 < toneAt) {
-                EXPECT_LT(peak, 0.01) << "at " << from << " s";
-            } else if (from > toneAt + 0.03 && from + 0.02 < *step) {
-                EXPECT_GT(peak, 0.3) << "at " << from << " s";
-            } else if (from > *step + 0.02) {
-                EXPECT_GT(peak, 0.075) << "at " << from << " s";
+            // Played from the start past the tone's step and the cuts: the
+            // sound heard places the file's zero where the export does.
+            ASSERT_TRUE(harness.waitForFrame(MediaTime::zero()));
+            const std::int64_t last =
+                std::min<std::int64_t>(75, std::llround(std::floor((asset.duration - 0.05) * 30)));
+            const auto played = playUntil(harness, last, sound);
+            ASSERT_TRUE(played.contains(last)) << "playing stopped at " << played.rbegin()->first;
+            ASSERT_GE(sound->frames(), last * 44100 / 30);
+            std::vector<double> left;
+            const std::vector<float> heard = sound->taken();
+            for (std::size_t i = 0; i < heard.size(); i += 2) {
+                left.push_back(heard[i]);
             }
-        }
-        for (const auto& [n, frame] : played) {
-            if (!vexel::testing::nearPictureChange(source, origin, n / 30.0)) {
-                EXPECT_EQ(vexel::testing::paintedFrameNumber(frame),
+            const std::optional<double> step = vexel::testing::toneStepIn(left, 44100, 0);
+            ASSERT_TRUE(step.has_value());
+            const double origin = *step - source.toneStart - vexel::testing::kOffsetToneStep;
+            EXPECT_GT(origin, -0.006);
+            EXPECT_LT(origin, 1024.0 / 48000 + 0.006);
+            // Silence until the tone, then the tone without a gap, at its two
+            // levels (peaks of 0.4 and 0.1): 10 ms at a time, away from
+            // changes.
+            const double toneAt = origin + source.toneStart;
+            const double toneEnd = origin + source.toneEnd();
+            for (std::size_t at = 0; at + 441 <= left.size(); at += 441) {
+                const double from = at / 44100.0;
+                const double peak = std::abs(*std::max_element(
+                    left.begin() + static_cast<std::ptrdiff_t>(at),
+                    left.begin() + static_cast<std::ptrdiff_t>(at + 441),
+                    [](double a, double b) { return std::abs(a) < std::abs(b); }));
+                if (from + 0.02 < toneAt) {
+                    EXPECT_LT(peak, 0.01) << "at " << from << " s";
+                } else if (from > toneAt + 0.03 && from + 0.02 < *step) {
+                    EXPECT_GT(peak, 0.3) << "at " << from << " s";
+                } else if (from > *step + 0.02 && from + 0.03 < toneEnd) {
+                    EXPECT_GT(peak, 0.075) << "at " << from << " s";
+                }
+            }
+            for (const auto& [n, frame] : played) {
+                if (!vexel::testing::nearPictureChange(source, origin, n / 30.0)) {
+                    EXPECT_EQ(vexel::testing::paintedFrameNumber(frame),
+                              offsetPictureAt(source, origin, n / 30.0))
+                        << "played frame " << n;
+                }
+            }
+            // Sought and scrubbed: the picture of that moment, the first one
+            // before the picture begins, the last one after it ends.
+            for (const std::int64_t n : {3, 17, 40, 69, 73, 90, 117}) {
+                if (vexel::testing::nearPictureChange(source, origin, n / 30.0) ||
+                    n / 30.0 >= asset.duration - 0.05) {
+                    continue;
+                }
+                if (n % 2 == 0) {
+                    harness.preview.seek(n / 30.0);
+                } else {
+                    harness.preview.scrub(n / 30.0);
+                }
+                ASSERT_TRUE(harness.waitForFrame(MediaTime(n, 30))) << "frame " << n;
+                EXPECT_EQ(vexel::testing::paintedFrameNumber(
+                              harness.preview.player().currentVideoFrame()->buffer),
                           offsetPictureAt(source, origin, n / 30.0))
-                    << "played frame " << n;
+                    << "sought frame " << n;
             }
-        }
-        // Sought and scrubbed: the picture of that moment, the first one
-        // before the picture begins, the last one after it ends.
-        for (const std::int64_t n : {3, 17, 40, 73}) {
-            if (vexel::testing::nearPictureChange(source, origin, n / 30.0) ||
-                n / 30.0 >= asset.duration) {
-                continue;
-            }
-            if (n % 2 == 0) {
-                harness.preview.seek(n / 30.0);
-            } else {
-                harness.preview.scrub(n / 30.0);
-            }
-            ASSERT_TRUE(harness.waitForFrame(MediaTime(n, 30))) << "frame " << n;
-            EXPECT_EQ(vexel::testing::paintedFrameNumber(
-                          harness.preview.player().currentVideoFrame()->buffer),
-                      offsetPictureAt(source, origin, n / 30.0))
-                << "sought frame " << n;
         }
     }
 }

@@ -164,17 +164,24 @@ inline std::vector<std::int64_t> framesAcross(const std::vector<Clip>& clips) {
 // Files whose sound leads or lags their picture by half a second (13 frames of
 // their 25 a second), in each container, as recorders that start the sound
 // first, cameras and cut files write them: 2 s of numbered pictures and 2 s
-// of tone whose level falls to a quarter 1 s in.
+// of tone whose level falls to a quarter 1 s in; and files whose sound goes
+// on 2 s after their picture, as a recording whose camera stopped first.
 struct OffsetSound {
     std::string name;
     ForeignMedia media;
     // Where the picture and the tone begin on the file's own timeline.
     double pictureStart = 0;
     double toneStart = 0;
+
+    double pictureEnd() const { return pictureStart + media.video->frameCount / 25.0; }
+    double toneEnd() const { return toneStart + media.audio->seconds; }
+    // Where the later of the two ends.
+    double end() const { return std::max(pictureEnd(), toneEnd()); }
 };
 
 constexpr double kOffsetToneStep = 1.0;
 constexpr double kSoundOffset = 0.52;
+constexpr double kSoundAfterPicture = 2.0;
 
 inline std::vector<OffsetSound> offsetSoundFiles() {
     struct Container {
@@ -194,20 +201,41 @@ inline std::vector<OffsetSound> offsetSoundFiles() {
     };
     std::vector<OffsetSound> files;
     for (const Container& c : containers) {
+        ForeignVideo video = foreignPicture(c.videoEncoder, 50, 320, 180, c.videoOptions);
+        video.paint = paintFrameNumber;
+        const ForeignAudio audio{
+            .encoder = c.audioEncoder, .seconds = 2.0, .stepSeconds = kOffsetToneStep};
         for (const bool soundFirst : {true, false}) {
-            ForeignVideo video = foreignPicture(c.videoEncoder, 50, 320, 180, c.videoOptions);
-            video.paint = paintFrameNumber;
-            ForeignAudio audio{
-                .encoder = c.audioEncoder, .seconds = 2.0, .stepSeconds = kOffsetToneStep};
-            (soundFirst ? video.delaySeconds : audio.delaySeconds) = kSoundOffset;
-            files.push_back(
-                {std::string(soundFirst ? "sound-first." : "picture-first.") + c.extension,
-                 {.container = c.muxer, .video = video, .audio = audio},
-                 video.delaySeconds,
-                 audio.delaySeconds});
+            OffsetSound file{std::string(soundFirst ? "sound-first." : "picture-first.") +
+                                 c.extension,
+                             {.container = c.muxer, .video = video, .audio = audio}};
+            (soundFirst ? file.media.video->delaySeconds : file.media.audio->delaySeconds) =
+                kSoundOffset;
+            file.pictureStart = file.media.video->delaySeconds;
+            file.toneStart = file.media.audio->delaySeconds;
+            files.push_back(std::move(file));
         }
+        OffsetSound longSound{"sound-last." + c.extension,
+                              {.container = c.muxer, .video = video, .audio = audio}};
+        longSound.media.audio->seconds += kSoundAfterPicture;
+        files.push_back(std::move(longSound));
     }
     return files;
+}
+
+// Where a user splits a clip of the whole of an OffsetSound file, on the
+// timeline: around the first picture where the sound begins earlier (a piece
+// wholly before it, one across it), and around the last picture where the
+// sound goes on after it (one across it, one wholly after it).
+inline std::vector<double> offsetSoundSplits(const OffsetSound& file) {
+    std::vector<double> splits;
+    if (file.pictureStart > 0) {
+        splits.insert(splits.end(), {0.2, file.pictureStart + 0.4});
+    }
+    if (file.toneEnd() > file.pictureEnd()) {
+        splits.insert(splits.end(), {file.pictureEnd() - 0.4, file.pictureEnd() + 0.2});
+    }
+    return splits;
 }
 
 // The picture of an OffsetSound file showing `seconds` into a clip of it in

@@ -32,6 +32,13 @@ std::optional<ShownMedia> mediaShownAt(const CompositionTrack& track, const Medi
     if (!(sourceTime < min(segment->source.end(), source->timeRange.end()))) {
         return std::nullopt;
     }
+    // Before its first picture, where the file's sound begins earlier, a
+    // track shows that picture: a piece of a clip that lies wholly there
+    // shows what the whole clip shows there, and its decoder reads from the
+    // picture rather than from a span that holds none.
+    if (source->mediaType == MediaType::video) {
+        sourceTime = max(sourceTime, source->timeRange.start);
+    }
     return ShownMedia{segment, source, sourceTime};
 }
 

@@ -22,7 +22,8 @@ struct ShownMedia {
 };
 
 // Nothing in a gap, before or after the track and where the segment's media
-// has ended: the track then shows no frame.
+// has ended: the track then shows no frame. Before a picture track's first
+// picture, that picture's time.
 std::optional<ShownMedia> mediaShownAt(const CompositionTrack& track, const MediaTime& time);
 
 struct SourceRun {

@@ -4,10 +4,19 @@ namespace vexel::media::detail {
 
 namespace {
 
+// How far past the time of a track's first picture a run that begins there
+// reads to find it: a stream cut between two key frames gives its first
+// picture only at the key frame after its first timestamp.
+const MediaTime kFirstPictureWithin(1, 1);
+
 AssetReader::Options from(const SourceRun& run, std::optional<int> decoderThreads) {
     // To the run's last frame, not beyond: the decoder then stops there
     // instead of decoding frames nobody shows.
-    return {.timeRange = MediaTimeRange{run.sourceStart, run.sourceEnd - run.sourceStart},
+    MediaTime end = run.sourceEnd;
+    if (run.sourceStart <= run.sourceTrack.timeRange.start) {
+        end = max(end, run.sourceTrack.timeRange.start + kFirstPictureWithin);
+    }
+    return {.timeRange = MediaTimeRange{run.sourceStart, end - run.sourceStart},
             .decoderThreads = decoderThreads};
 }
 
