@@ -7,6 +7,7 @@
 #include "presentation/views/banner/ErrorBannerView.h"
 #include "presentation/views/preview/TransportBar.h"
 #include "presentation/views/shell/MainWindowCommands.h"
+#include "presentation/views/timeline/DraggableClipBar.h"
 #include "presentation/views/timeline/TimelineContentView.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "presentation/views/timeline/TimelinePlayhead.h"
@@ -17,6 +18,7 @@
 #include "support/ForeignMedia.h"
 #include "support/ForeignSamples.h"
 #include "support/RunEventsUntil.h"
+#include "support/media/ForeignClips.h"
 #include "support/media/MovieMaker.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -666,6 +669,112 @@ TEST(ProjectFolderMediaTest, PhotosThatGiveNoPictureAreNamedOnceAndFailTheExport
               "\u201Ccut-short.jpg\u201D, \u201Ccut.jpg\u201D, \u201Cnoise.jpg\u201D");
     EXPECT_EQ(errors.errorHistory().size(), 2u);
     EXPECT_EQ(app.graph().timelineViewModel().project().imageClips().size(), 3u);
+}
+
+// The number painted in the picture the preview shows at `seconds` of the
+// timeline, once it shows there; -1 without one.
+int pictureShownAt(MainWindow& window, PreviewViewModel& preview, double seconds) {
+    TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
+    Pointer(ruler).click(QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
+                                ruler.height() / 2));
+    const bool shown = vexel::testing::runEventsUntil([&] {
+        const auto& frame = preview.player().currentVideoFrame();
+        return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
+    });
+    settle();
+    return shown ? vexel::testing::paintedFrameNumber(preview.player().currentVideoFrame()->buffer)
+                 : -1;
+}
+
+// Pieces of clips that lie where their files have sound but no picture, as
+// the user's split leaves them and as a written project holds them: a piece
+// before the first picture, and one after the last. The preview shows the
+// picture held there, and the export is written with them and the rest.
+TEST(ProjectFolderMediaTest, PiecesWhereTheFileHasSoundButNoPictureShowAndExportWithTheRest) {
+    AppHarness app;
+    const std::filesystem::path media = app.root / "media";
+    std::filesystem::create_directories(media);
+    std::map<std::string, vexel::testing::OffsetSound> files;
+    for (vexel::testing::OffsetSound& file : vexel::testing::offsetSoundFiles()) {
+        if (file.name == "sound-first.mkv" || file.name == "sound-last.mp4") {
+            vexel::testing::writeForeignMedia(media / file.name, file.media);
+            files.emplace(file.name, std::move(file));
+        }
+    }
+    ASSERT_EQ(files.size(), 2u);
+
+    // Added, and split where the sound plays before the first picture.
+    app.launch();
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    app.dialogs->answerPanel({media / "sound-first.mkv"});
+    window.commands().action(WindowCommand::openFilePicker).trigger();
+    settle();
+    awaitTask(window.commands().lastTask()->finished());
+    app.awaitPreview();
+    TimelineViewModel& timeline = app.graph().timelineViewModel();
+    PreviewViewModel& preview = app.graph().previewViewModel();
+    ASSERT_EQ(timeline.project().videoClips().size(), 1u);
+    TimelinePanel& panel = *window.findChild<TimelinePanel*>();
+    for (DraggableClipBar* bar : panel.findChildren<DraggableClipBar*>()) {
+        if (bar->isVisible()) {
+            Pointer(*bar).click(bar->rect().center());
+        }
+    }
+    ASSERT_EQ(pictureShownAt(window, preview, 0.2), 0);
+    press(app, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(timeline.project().videoClips().size(), 2u);
+    app.awaitPreview();
+    ASSERT_TRUE(preview.hasContent());
+    EXPECT_EQ(pictureShownAt(window, preview, 0.1), 0);
+    // The picture 0.48 s in, give or take the sound's priming and the
+    // preview's nearest frame.
+    EXPECT_NEAR(pictureShownAt(window, preview, 1.0), 12, 2);
+    saveScreenshot(window, "piece-before-first-picture.png");
+    app.dialogs->answerPanel({app.root / "split.mov"});
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app), "Exported video to split.mov");
+    ASSERT_TRUE(std::filesystem::exists(app.root / "split.mov"));
+    EXPECT_EQ(
+        vexel::testing::paintedFrameNumber(vexel::testing::frameAt(app.root / "split.mov", 0.1)),
+        0);
+    EXPECT_NEAR(
+        vexel::testing::paintedFrameNumber(vexel::testing::frameAt(app.root / "split.mov", 1.0)),
+        12, 1);
+
+    // Written so in a project: a piece of the file whose sound outlasts its
+    // picture from 0.5 s after its last picture, one of the first wholly
+    // before its first picture, and a clip of another file after them.
+    writeMovie(media / "own.mp4");
+    Project written = filmOf(media, {"sound-last.mp4", "sound-first.mkv", "own.mp4"});
+    std::vector<Clip>& clips = written.tracks.front().clips;
+    clips[0].timeRange = {0, 1.5};
+    clips[0].sourceOffset = files.at("sound-last.mp4").pictureEnd() + 0.5;
+    clips[1].timeRange = {1.5, 0.3};
+    clips[2].timeRange = {1.8, 1};
+    const std::filesystem::path folder = app.root / "Pieces.vexel";
+    ProjectPersistenceService().save(written, folder);
+    app.dialogs->answerAlert("Don't Save");
+    app.dialogs->answerPanel({folder});
+    press(app, Qt::Key_O, Qt::ControlModifier);
+    app.awaitPreview();
+    ASSERT_EQ(app.graph().mainViewModel().currentProjectURL(), folder);
+    ASSERT_TRUE(preview.hasContent()) << "one piece took the preview away";
+    EXPECT_EQ(pictureShownAt(window, preview, 1.0), 49);
+    EXPECT_EQ(pictureShownAt(window, preview, 1.6), 0);
+    saveScreenshot(window, "piece-after-last-picture.png");
+    app.dialogs->answerPanel({app.root / "pieces.mov"});
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app), "Exported video to pieces.mov");
+    ASSERT_TRUE(std::filesystem::exists(app.root / "pieces.mov"));
+    EXPECT_NEAR(media::Asset::load(app.root / "pieces.mov").duration.seconds(), 2.8, 0.05);
+    EXPECT_EQ(
+        vexel::testing::paintedFrameNumber(vexel::testing::frameAt(app.root / "pieces.mov", 1.0)),
+        49);
+    EXPECT_EQ(
+        vexel::testing::paintedFrameNumber(vexel::testing::frameAt(app.root / "pieces.mov", 1.6)),
+        0);
+    EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
 }
 
 } // namespace

@@ -120,8 +120,9 @@ std::vector<const Clip*> clipsByStart(const Track& track) {
 }
 
 // Places the sound of a video clip on a track of its own, exactly like its
-// picture. A failure is logged and leaves the clip silent; the build goes on.
-void placeEmbeddedAudio(media::MutableComposition& composition, const Clip& clip,
+// picture, and says whether it did. A failure is logged and leaves the clip
+// silent; the build goes on.
+bool placeEmbeddedAudio(media::MutableComposition& composition, const Clip& clip,
                         const Placement& placement,
                         const std::shared_ptr<const media::Asset>& asset, int audioTrackID,
                         Logger& logger,
@@ -131,7 +132,7 @@ void placeEmbeddedAudio(media::MutableComposition& composition, const Clip& clip
     if (!track) {
         logger.error("[Builder] Failed to add audio composition track for embedded audio (clipId=" +
                      clipId + ")");
-        return;
+        return false;
     }
     try {
         insertMedia(*track, placement, asset, audioTrackID);
@@ -139,10 +140,11 @@ void placeEmbeddedAudio(media::MutableComposition& composition, const Clip& clip
         logger.error("[Builder] Failed to insert embedded audio (clipId=" + clipId +
                      "): " + CompositionBuilderError::cannotInsertTimeRange(clip.assetName).what());
         composition.removeTrack(track->trackID());
-        return;
+        return false;
     }
     audioEntries.push_back({track->trackID(), static_cast<float>(clip.volume),
                             fadeRangeInComposition(clip, placement.insertTime)});
+    return true;
 }
 
 } // namespace
@@ -237,6 +239,12 @@ CompositionBuilder::preloadAssets(const Project& project, std::stop_token stop) 
 
 CompositionBuilder::CompositionResult
 CompositionBuilder::buildComposition(const Project& project, std::stop_token stop) const {
+    return buildComposition(project, stop, Unplaceable::fail);
+}
+
+CompositionBuilder::CompositionResult
+CompositionBuilder::buildComposition(const Project& project, std::stop_token stop,
+                                     Unplaceable unplaceable) const {
     throwIfCancelled(stop);
     const auto preloaded = preloadAssets(project, stop);
 
@@ -269,7 +277,12 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 placement = placementOf(*clip, dissolveOffset);
             } catch (const std::exception&) {
                 // Times that are no times (not finite, out of range).
-                throw CompositionBuilderError::cannotInsertTimeRange(clip->assetName);
+                if (unplaceable == Unplaceable::leaveOut) {
+                    logger_->error("[Builder] Left out a clip with no time (clipId=" +
+                                   clip->id.string() + ")");
+                    continue;
+                }
+                throw CompositionBuilderError::cannotInsertTimeRange(clip->assetName, clip->id);
             }
             // A clip shorter than the composition's time step shows nothing;
             // placing it would fail the whole build over an invisible clip.
@@ -284,8 +297,21 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
             try {
                 insertMedia(*compositionTrack, placement, data.asset, data.sourceTrack.trackID);
             } catch (const media::MediaError&) {
-                throw CompositionBuilderError::cannotInsertTimeRange(clip->assetName);
+                if (unplaceable == Unplaceable::fail) {
+                    throw CompositionBuilderError::cannotInsertTimeRange(clip->assetName, clip->id);
+                }
+                // The file ends before the clip's part of it (shortened
+                // since the clip was made): black and silence in its place.
+                logger_->error("[Builder] Left out a clip whose media ends before it (clipId=" +
+                               clip->id.string() + ")");
+                composition.removeTrack(compositionTrack->trackID());
+                if (mediaType == MediaType::video) {
+                    leftOutEnd =
+                        std::max(leftOutEnd, (placement.start + placement.duration).seconds());
+                }
+                continue;
             }
+            result.clipsByTrack.emplace(compositionTrack->trackID(), clip->id);
 
             if (mediaType == MediaType::audio) {
                 result.audioEntries.push_back(
@@ -307,10 +333,11 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                     .compositionStartTime = placement.insertTime,
                     .compositionEndTime = placement.insertEnd(),
                 });
-                if (data.audioSourceTrack) {
+                if (data.audioSourceTrack &&
                     placeEmbeddedAudio(composition, *clip, placement, data.asset,
                                        data.audioSourceTrack->trackID, *logger_,
-                                       result.audioEntries);
+                                       result.audioEntries)) {
+                    result.clipsByTrack.emplace(result.audioEntries.back().trackID, clip->id);
                 }
             }
 
@@ -419,7 +446,7 @@ CompositionBuilder::buildAudioMix(const std::vector<AudioTrackEntry>& entries) {
 }
 
 PreviewComposition CompositionBuilder::build(const Project& project, std::stop_token stop) const {
-    CompositionResult result = buildComposition(project, stop);
+    CompositionResult result = buildComposition(project, stop, Unplaceable::leaveOut);
     PreviewComposition preview{result.composition->copy(), std::nullopt,
                                buildAudioMix(result.audioEntries)};
     if (!result.videoEntries.empty()) {
@@ -433,7 +460,7 @@ ExportComposition CompositionBuilder::buildForExport(const Project& project,
                                                      std::stop_token stop) const {
     CompositionResult result = buildComposition(project, stop);
     ExportComposition exported{result.composition->copy(), std::nullopt,
-                               buildAudioMix(result.audioEntries)};
+                               buildAudioMix(result.audioEntries), std::move(result.clipsByTrack)};
     if (!result.videoEntries.empty()) {
         exported.videoComposition = ExportCompositionBuilder::buildVideoComposition(
             result.videoEntries, exported.composition, result.contentDuration, project.textClips(),

@@ -13,6 +13,7 @@
 #include "platform/media/MutableComposition.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -50,6 +51,9 @@ public:
         std::vector<AudioTrackEntry> audioEntries;
         // The length the video composition must cover.
         media::MediaTime contentDuration{};
+        // The clip each composition track plays, the sound of a video clip
+        // included (the carrier is no clip's).
+        std::map<std::int32_t, Uuid> clipsByTrack;
     };
 
     explicit CompositionBuilder(
@@ -58,10 +62,14 @@ public:
         std::shared_ptr<CarrierCache> carriers = std::make_shared<CarrierCache>());
 
     // The preview form: the finished composition with the preview's video
-    // composition (PreviewCompositionBuilder) and the audio mix.
+    // composition (PreviewCompositionBuilder) and the audio mix. A clip
+    // whose media cannot be placed (its file ends before the clip's part of
+    // it) is left out, black where it stands, as a clip whose file is gone:
+    // one clip never takes the rest of the project away.
     PreviewComposition build(const Project& project, std::stop_token stop = {}) const;
     // The export form: the same with the export's video composition, which
     // draws the project's text and image clips (ExportCompositionBuilder).
+    // A clip whose media cannot be placed fails it, naming the clip.
     ExportComposition buildForExport(const Project& project, std::stop_token stop = {}) const;
 
     // The core build both forms start from. Throws CompositionBuilderError,
@@ -77,6 +85,12 @@ public:
     static double visualContentDuration(const Project& project);
 
 private:
+    // What a build does with a clip whose media cannot be placed.
+    enum class Unplaceable { fail, leaveOut };
+
+    CompositionResult buildComposition(const Project& project, std::stop_token stop,
+                                       Unplaceable unplaceable) const;
+
     struct PreloadedAssetData {
         std::shared_ptr<const media::Asset> asset;
         media::AssetTrack sourceTrack;

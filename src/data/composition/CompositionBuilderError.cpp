@@ -23,15 +23,18 @@ const char* caseName(CompositionBuilderError::Kind kind) {
 
 } // namespace
 
-CompositionBuilderError::CompositionBuilderError(Kind kind, std::string assetName)
+CompositionBuilderError::CompositionBuilderError(Kind kind, std::string assetName,
+                                                 std::optional<Uuid> clipId)
     : kind_(kind)
     , assetName_(std::move(assetName))
+    , clipId_(clipId)
     , description_(kind == Kind::cannotInsertTimeRange
                        ? casetext::call(caseName(kind), {casetext::quoted(assetName_)})
                        : casetext::call(caseName(kind), {})) {}
 
-CompositionBuilderError CompositionBuilderError::cannotInsertTimeRange(std::string assetName) {
-    return CompositionBuilderError(Kind::cannotInsertTimeRange, std::move(assetName));
+CompositionBuilderError CompositionBuilderError::cannotInsertTimeRange(std::string assetName,
+                                                                       std::optional<Uuid> clipId) {
+    return CompositionBuilderError(Kind::cannotInsertTimeRange, std::move(assetName), clipId);
 }
 CompositionBuilderError CompositionBuilderError::noPlayableClips() {
     return CompositionBuilderError(Kind::noPlayableClips, {});

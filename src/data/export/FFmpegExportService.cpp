@@ -1,5 +1,6 @@
 #include "data/export/FFmpegExportService.h"
 
+#include "data/composition/CompositionBuilderError.h"
 #include "data/export/ExportFileName.h"
 #include "data/export/SampleTransfer.h"
 #include "data/media/MediaReadability.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -84,21 +86,66 @@ void requireReadableMedia(const Project& project, Logger& logger, PictureVerdict
     throw ExportError::mediaUnavailable(std::move(clips));
 }
 
-// The video and image clips whose picture comes from `file`.
+// The clip of that id, as unavailable for `reason`; none when the project
+// has no such clip.
+std::optional<UnavailableMedia> clipOf(const Project& project, const Uuid& id,
+                                       UnavailableMedia::Reason reason) {
+    for (const Track& track : project.tracks) {
+        for (const Clip& clip : track.clips) {
+            if (clip.id == id) {
+                return UnavailableMedia{clip.id, clip.assetName, reason};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The clips whose picture failed to read: the one of the composition track
+// that failed where the reader knows it (another clip of the same file may
+// show its pictures well), else every video and image clip of the file.
 std::vector<UnavailableMedia> clipsShowing(const Project& project,
-                                           const std::filesystem::path& file) {
+                                           const ExportComposition& exported,
+                                           const media::MediaError& error) {
+    if (const std::optional<std::int32_t> trackID = error.compositionTrackID()) {
+        if (const auto found = exported.clipsByTrack.find(*trackID);
+            found != exported.clipsByTrack.end()) {
+            if (std::optional<UnavailableMedia> clip =
+                    clipOf(project, found->second, UnavailableMedia::Reason::undecodable)) {
+                return {std::move(*clip)};
+            }
+        }
+    }
     std::vector<UnavailableMedia> clips;
     for (const Track& track : project.tracks) {
         if (track.type != TrackType::video && track.type != TrackType::image) {
             continue;
         }
         for (const Clip& clip : track.clips) {
-            if (clip.assetURL && *clip.assetURL == file) {
+            if (clip.assetURL && *clip.assetURL == error.source()) {
                 clips.push_back({clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});
             }
         }
     }
     return clips;
+}
+
+// The export form of the project's composition; a clip whose media ends
+// before its part of it fails it naming the clip, as one whose media is gone.
+ExportComposition buildNamingClips(const CompositionBuilder& builder, const Project& project,
+                                   Logger& logger, std::stop_token stop) {
+    try {
+        return builder.buildForExport(project, stop);
+    } catch (const CompositionBuilderError& error) {
+        if (error.kind() == CompositionBuilderError::Kind::cannotInsertTimeRange &&
+            error.clipId()) {
+            if (std::optional<UnavailableMedia> clip =
+                    clipOf(project, *error.clipId(), UnavailableMedia::Reason::tooShort)) {
+                logger.error("[Export] The media of a clip ends before its part of it");
+                throw ExportError::mediaUnavailable({std::move(*clip)});
+            }
+        }
+        throw;
+    }
 }
 
 // Throws mediaUnavailable for the video clips that the composition left out
@@ -230,7 +277,8 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
     };
     report(Phase::preparing, 0);
     requireReadableMedia(project, *logger_, pictures_.get());
-    const ExportComposition exported = compositionBuilder_.buildForExport(project, stopToken);
+    const ExportComposition exported =
+        buildNamingClips(compositionBuilder_, project, *logger_, stopToken);
     throwIfCancelled(stopToken);
     requirePlacedPictures(project, exported.composition, *logger_);
     const media::FileType fileType =
@@ -338,7 +386,7 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
         requireReadableMedia(project, *logger_, pictures_.get());
         // A clip whose picture could not be read is the reason to give.
         if (const std::optional<media::MediaError> error = reader.error()) {
-            if (std::vector<UnavailableMedia> clips = clipsShowing(project, error->source());
+            if (std::vector<UnavailableMedia> clips = clipsShowing(project, exported, *error);
                 !clips.empty()) {
                 failOnUndecodable(std::move(clips), *logger_);
             }

@@ -45,7 +45,8 @@ public:
     // ExportError (readerFailed; writerFailed, with the system's error where
     // known; mediaUnavailable when a clip's media file cannot be read, before
     // or while it is read, or no picture of a video clip can be decoded from
-    // it, or a photo gives none: never black in the clip's place), MediaError when
+    // it, or a photo gives none, or it ends before the clip's part of it:
+    // never black in the clip's place), MediaError when
     // the reader or writer cannot be set up, and CancellationError once
     // `stopToken` is requested. No file is left behind by any of them, and
     // nothing is reported after a failure.

@@ -17,6 +17,8 @@ struct UnavailableMedia {
                         // the clip keeps no media, so nothing reads or copies it
         undecodable,    // there and readable, but no picture of the clip's can be
                         // decoded from it (damaged, cut, or not what it was)
+        tooShort,       // there and media, but it ends before the clip's part of it
+                        // (shortened since the clip was made)
     };
 
     Uuid clipId;

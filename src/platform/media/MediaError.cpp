@@ -24,9 +24,11 @@ std::error_code MediaError::systemError() const {
     return {};
 }
 
-MediaError MediaError::fromSource(std::filesystem::path file) const {
+MediaError MediaError::fromSource(std::filesystem::path file,
+                                  std::optional<std::int32_t> trackID) const {
     MediaError error = *this;
     error.source_ = std::move(file);
+    error.compositionTrackID_ = trackID;
     return error;
 }
 

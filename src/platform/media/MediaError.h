@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -40,8 +42,14 @@ public:
     // The media file whose reading failed, where a reader of several files
     // knows it; empty otherwise.
     const std::filesystem::path& source() const { return source_; }
-    // The same failure, of reading `file`.
-    MediaError fromSource(std::filesystem::path file) const;
+    // The composition track being read when it failed, where a reader of
+    // several tracks knows it: of two clips of one file, only the one that
+    // failed is to blame.
+    std::optional<std::int32_t> compositionTrackID() const { return compositionTrackID_; }
+    // The same failure, of reading `file` for the composition track
+    // `trackID` where one is known.
+    MediaError fromSource(std::filesystem::path file,
+                          std::optional<std::int32_t> trackID = std::nullopt) const;
 
     const char* what() const noexcept override { return message_.c_str(); }
 
@@ -52,6 +60,7 @@ private:
     std::string domain_;
     int code_ = 0;
     std::filesystem::path source_;
+    std::optional<std::int32_t> compositionTrackID_;
 };
 
 } // namespace vexel::media

@@ -44,6 +44,8 @@ const char* reasonText(UnavailableMedia::Reason reason) {
         return "the file lies outside the project folder";
     case UnavailableMedia::Reason::undecodable:
         return "no picture can be decoded from the file";
+    case UnavailableMedia::Reason::tooShort:
+        return "the file ends before the clip's part of it";
     }
     return "";
 }
@@ -121,6 +123,8 @@ const char* predicateOf(UnavailableMedia::Reason reason) {
         return "lies outside the project folder";
     case UnavailableMedia::Reason::undecodable:
         return "gives no picture that can be decoded";
+    case UnavailableMedia::Reason::tooShort:
+        return "ends before the clip's part of it";
     }
     return "cannot be used";
 }

@@ -333,8 +333,21 @@ TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailT
         EXPECT_EQ(error.kind(), CompositionBuilderError::Kind::cannotInsertTimeRange);
         EXPECT_EQ(error.assetName(), "movie.mp4");
         EXPECT_STREQ(error.what(), "cannotInsertTimeRange(\"movie.mp4\")");
+        EXPECT_EQ(error.clipId(), pastTheEnd.id);
     }
     EXPECT_TRUE(logger->messages().empty());
+    // The preview leaves such a clip out, black and silent where it stands,
+    // and plays the rest of the project to its end.
+    pastTheEnd.timeRange = {1, 2};
+    const Clip before = clipOf(TrackType::video, 0, 1, media->movie());
+    const PreviewComposition preview =
+        builder.build(projectOf({trackOf(TrackType::video, {before, pastTheEnd})}));
+    EXPECT_EQ(preview.composition.tracksWithMediaType(MediaType::video).size(), 2u);
+    EXPECT_EQ(preview.composition.duration(), s(3));
+    ASSERT_TRUE(preview.videoComposition);
+    EXPECT_THROW(
+        builder.buildForExport(projectOf({trackOf(TrackType::video, {before, pastTheEnd})})),
+        CompositionBuilderError);
 
     std::stop_source stop;
     stop.request_stop();

@@ -261,9 +261,13 @@ TEST_F(FFmpegExportServiceTest, AReaderFailingMidwayNamesTheClipOnceBothTracksEn
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), times, 0), 0);
 
+    // Of two clips of the file, the one whose reading failed is named: the
+    // reader stops there, and the other may well show its pictures.
     const Clip damagedClip = clipOf(TrackType::video, 1, 1, damaged);
-    const Project project = projectOf({trackOf(
-        TrackType::video, {clipOf(TrackType::video, 0, 1, *media / "clip.mp4"), damagedClip})});
+    const Clip laterClip = clipOf(TrackType::video, 3, 1, damaged);
+    const Project project =
+        projectOf({trackOf(TrackType::video, {clipOf(TrackType::video, 0, 1, *media / "clip.mp4"),
+                                              damagedClip, laterClip})});
     ProgressLog progress;
     try {
         exportProject(project, ExportFormat::mp4, progress);
@@ -282,7 +286,7 @@ TEST_F(FFmpegExportServiceTest, AReaderFailingMidwayNamesTheClipOnceBothTracksEn
     EXPECT_NE(progress.reports().back().phase, Phase::finalizing);
 }
 
-TEST_F(FFmpegExportServiceTest, AClipsMediaGoneBeforeOrWhileItIsReadFailsNamingTheClip) {
+TEST_F(FFmpegExportServiceTest, AClipsMediaGoneOrEndedBeforeItFailsNamingTheClip) {
     // Gone as the export starts, or once reading is under way (the reader
     // opens a source two seconds before it is due, well after the start
     // here): never a movie without the clip.
@@ -313,6 +317,25 @@ TEST_F(FFmpegExportServiceTest, AClipsMediaGoneBeforeOrWhileItIsReadFailsNamingT
         EXPECT_TRUE(!std::filesystem::exists(exports()) || namesIn(exports()).empty());
         EXPECT_NE(progress.reports().back().phase, Phase::finalizing);
     }
+
+    // A file shortened since its clip was made: the clip's part lies beyond
+    // its end, and the export says so of that clip.
+    const std::filesystem::path shorter = runtime / "shorter.mp4";
+    std::filesystem::copy_file(*media / "silent.mp4", shorter);
+    Clip beyond = clipOf(TrackType::video, 2, 1, shorter);
+    beyond.sourceOffset = 30;
+    const Project project = projectOf(
+        {trackOf(TrackType::video, {clipOf(TrackType::video, 0, 2, *media / "clip.mp4"), beyond})});
+    ProgressLog progress;
+    try {
+        exportProject(project, ExportFormat::mp4, progress);
+        FAIL() << "expected mediaUnavailable";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error, ExportError::mediaUnavailable(
+                             {{beyond.id, "shorter.mp4", UnavailableMedia::Reason::tooShort}}));
+    }
+    EXPECT_EQ(logger->messages().back(), "[Export] The media of a clip ends before its part of it");
+    EXPECT_TRUE(!std::filesystem::exists(exports()) || namesIn(exports()).empty());
 }
 
 TEST_F(FFmpegExportServiceTest, AFullDiskFailsTheWriterAndRemovesOnlyItsOwnFile) {

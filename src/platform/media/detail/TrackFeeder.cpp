@@ -163,7 +163,7 @@ void TrackFeeder::decodeRuns() {
                 }
             }
         } catch (const MediaError& failure) {
-            throw failure.fromSource(primed.run.asset->path);
+            throw failure.fromSource(primed.run.asset->path, trackID());
         }
     }
     decoded_.close();
