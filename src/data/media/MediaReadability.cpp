@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -75,7 +76,12 @@ void decodeAll(const std::vector<std::pair<const std::filesystem::path*, Finding
     {
         std::vector<std::jthread> helpers;
         for (std::size_t i = 1; i < threads; ++i) {
-            helpers.emplace_back(work);
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // Out of threads: those that started, and this one, do it all.
+                break;
+            }
         }
         work();
     }
