@@ -70,13 +70,10 @@ DependencyContainer DependencyContainer::over(AppEnvironment environment) {
         appVersion.empty() ? std::string(RemoteSupportService::unknownAppVersion) : appVersion);
     auto support = std::make_shared<ProductionSupportService>(remote, environment.logger);
 
-    // What the import finds of photos spares the preview and the export
-    // decoding them again.
-    auto pictures = std::make_shared<PictureVerdicts>();
     return DependencyContainer(
         std::make_shared<InMemoryProjectRepository>(Project{{}, Project::defaultMaxDuration}),
-        std::move(llmService), std::make_shared<FFmpegMediaLoader>(pictures), std::move(support),
-        std::move(environment), pictures);
+        std::move(llmService), std::make_shared<FFmpegMediaLoader>(), std::move(support),
+        std::move(environment));
 }
 
 std::shared_ptr<const FileAutoSaveService>
@@ -123,9 +120,10 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
         unfinishedSaves = ProjectPersistenceService::defaultUnfinishedSavesFolder();
     } catch (const std::exception&) {
     }
+    // What the looks found of the photos a save copies holds for the copies.
     services.documentStorage = DocumentStorage::over(
         std::make_shared<ProjectPersistenceService>(nullptr, std::move(unfinishedSaves)),
-        projectRepository_);
+        projectRepository_, nullptr, pictureVerdicts_);
     services.fileStager = std::make_shared<FileStager>();
     services.mediaLoader = mediaLoader_;
     services.resources = environment_.resources;

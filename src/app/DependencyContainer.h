@@ -65,7 +65,8 @@ private:
     std::shared_ptr<LLMService> llmService_;
     std::shared_ptr<MediaLoader> mediaLoader_;
     std::shared_ptr<SupportService> supportService_;
-    // What the import, the preview and the export find of photos.
+    // What the preview and the export find of photos; saves carry it to the
+    // copies they make.
     std::shared_ptr<PictureVerdicts> pictureVerdicts_;
     AppEnvironment environment_;
 };

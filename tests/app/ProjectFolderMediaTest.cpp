@@ -17,6 +17,7 @@
 #include "support/FileContents.h"
 #include "support/ForeignMedia.h"
 #include "support/ForeignSamples.h"
+#include "support/ImageFileWriter.h"
 #include "support/RunEventsUntil.h"
 #include "support/media/ForeignClips.h"
 #include "support/media/MovieMaker.h"
@@ -775,6 +776,71 @@ TEST(ProjectFolderMediaTest, PiecesWhereTheFileHasSoundButNoPictureShowAndExport
         vexel::testing::paintedFrameNumber(vexel::testing::frameAt(app.root / "pieces.mov", 1.6)),
         0);
     EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
+}
+
+// Photos added with the window's file panel join the timeline at once,
+// undecoded; the preview's look then decodes each once and names the one
+// that gives no picture. Saved elsewhere (Save As copies them into the
+// folder), reopened, and exported, they are not decoded again: what was
+// found of each photo holds for its copy. The export still refuses the
+// photo that gives no picture, naming it.
+TEST(ProjectFolderMediaTest, PhotosJoinAtOnceAndAreDecodedOnceThroughSaveAsReopenAndExport) {
+    AppHarness app;
+    app.launch();
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    const std::filesystem::path media = app.root / "media";
+    std::filesystem::create_directories(media);
+    const media::PixelBuffer pixels = media::PixelBuffer::create(64, 48);
+    vexel::testing::writeImageFile(media / "beach.jpg", pixels,
+                                   vexel::testing::ImageFileFormat::jpeg);
+    vexel::testing::writeImageFile(media / "dunes.heic", pixels,
+                                   vexel::testing::ImageFileFormat::heic);
+    const std::filesystem::path scratched =
+        vexel::testing::writeSample(media, vexel::testing::BrokenSample::pngScratched);
+    const PictureVerdicts& verdicts = app.graph().previewViewModel().pictureVerdicts();
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+
+    app.dialogs->answerPanel({media / "beach.jpg", media / "dunes.heic", scratched});
+    app.app->window().commands().action(WindowCommand::openFilePicker).trigger();
+    settle();
+    awaitTask(app.app->window().commands().lastTask()->finished());
+    settle();
+    EXPECT_EQ(app.graph().timelineViewModel().project().imageClips().size(), 3u);
+    EXPECT_EQ(verdicts.decodeCount(), 0u) << "the import decoded photos";
+    EXPECT_TRUE(errors.errorHistory().empty());
+
+    app.awaitPreview();
+    EXPECT_EQ(verdicts.decodeCount(), 3u);
+    ASSERT_EQ(errors.errorHistory().size(), 1u);
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of \u201Cscratched.png\u201D gives no picture that can be decoded");
+
+    const std::filesystem::path folder = app.root / "Shore.vexel";
+    app.dialogs->answerPanel({folder});
+    press(app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    app.awaitPreview();
+    const std::vector<Clip> photos = app.graph().timelineViewModel().project().imageClips();
+    ASSERT_EQ(photos.size(), 3u);
+    for (const Clip& photo : photos) {
+        EXPECT_EQ(photo.assetURL->parent_path(), folder / "assets") << photo.assetName;
+    }
+    EXPECT_EQ(verdicts.decodeCount(), 3u) << "the saved copies were decoded again";
+
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app),
+              "Export failed: the media of \u201Cscratched.png\u201D gives no picture that can "
+              "be decoded");
+    EXPECT_TRUE(!std::filesystem::exists(app.exportFolder()) ||
+                namesIn(app.exportFolder()).empty());
+
+    app.dialogs->answerPanel({folder});
+    press(app, Qt::Key_O, Qt::ControlModifier);
+    app.awaitPreview();
+    EXPECT_EQ(app.graph().mainViewModel().currentProjectURL(), folder);
+    EXPECT_EQ(app.graph().timelineViewModel().project().imageClips().size(), 3u);
+    EXPECT_EQ(verdicts.decodeCount(), 3u) << "the reopened photos were decoded again";
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of \u201Cscratched.png\u201D gives no picture that can be decoded");
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "support/ForeignMedia.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace vexel::testing {
@@ -98,6 +100,8 @@ std::string sampleName(BrokenSample sample) {
         return "cut.jpg";
     case BrokenSample::jpegNoise:
         return "noise.jpg";
+    case BrokenSample::pngScratched:
+        return "scratched.png";
     }
     return {};
 }
@@ -177,6 +181,20 @@ std::filesystem::path writeSample(const std::filesystem::path& folder, BrokenSam
         std::mt19937 random(2024);
         for (int i = 0; i < 16384; ++i) {
             bytes.push_back(static_cast<char>(random() & 0xFF));
+        }
+        writeBytes(path, bytes);
+        break;
+    }
+    case BrokenSample::pngScratched: {
+        const std::filesystem::path whole = folder / "whole.png.part";
+        writeForeignImage(whole, "png", "image2", 64, 48);
+        std::vector<char> bytes = takeBytes(whole);
+        // The compressed picture's own header and first bytes: no decoder
+        // gets past them, while the size before them reads as it was.
+        const std::string_view view(bytes.data(), bytes.size());
+        const std::size_t data = view.find("IDAT") + 4;
+        for (std::size_t i = data; i < std::min(data + 16, bytes.size() - 4); ++i) {
+            bytes[i] = static_cast<char>(0xA5);
         }
         writeBytes(path, bytes);
         break;

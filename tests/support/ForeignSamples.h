@@ -31,6 +31,7 @@ enum class BrokenSample {
     textAsMp4,       // "notes.mp4": plain text
     jpegCutInHeader, // "cut.jpg": the first 100 bytes of a JPEG, inside its header
     jpegNoise,       // "noise.jpg": a JPEG's start marker, then random bytes
+    pngScratched,    // "scratched.png": a whole header, its picture data damaged
 };
 
 // The file's name in `folder` (its extension tells the kind).

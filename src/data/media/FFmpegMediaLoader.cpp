@@ -7,8 +7,6 @@
 #include "platform/media/Asset.h"
 #include "platform/media/ContentProbe.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <optional>
 #include <system_error>
@@ -84,29 +82,20 @@ FFmpegMediaLoaderError unusable(const std::filesystem::path& url,
     return FFmpegMediaLoaderError::cannotLoadDuration(url, otherwise);
 }
 
-// Throws unless a picture comes out of the file as the preview and the export
-// decode it: a still that gave none would pass for a clip and show black.
-// A file in a format of the image decoders is damaged when it gives none;
-// any other is what its content shows, or a format they do not read.
-void requirePicture(const std::filesystem::path& url, PictureVerdicts* known) {
-    struct stat info {};
-    const std::optional<FileStamp> stamp =
-        ::stat(url.c_str(), &info) == 0 ? std::optional(FileStamp::of(info)) : std::nullopt;
-    if (known && stamp && known->decoded(url, *stamp) == true) {
-        return;
-    }
+// Throws unless the file holds a picture whose header a decoder reads: not
+// one that is text, empty or in a format the image decoders do not read, nor
+// one broken inside its header. Its data is not decoded here, so that photos
+// of many megapixels join the timeline at once: whether they give a picture
+// the preview's look finds, off the window's thread, and names those that
+// do not; the export refuses them.
+void requirePictureHeader(const std::filesystem::path& url) {
     const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(url);
-    const bool decodes = source && source->decodes();
-    if (known && stamp) {
-        known->remember(url, *stamp, decodes);
+    if (!source) {
+        throw unusable(url, Reason::unsupportedPicture);
     }
-    if (decodes) {
-        return;
-    }
-    if (source) {
+    if (!source->describesPicture()) {
         throw FFmpegMediaLoaderError::cannotLoadDuration(url, Reason::damaged);
     }
-    throw unusable(url, Reason::unsupportedPicture);
 }
 
 } // namespace
@@ -134,7 +123,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         if (special || !std::filesystem::is_regular_file(url, error)) {
             throw FFmpegMediaLoaderError::fileNotFound(url, special);
         }
-        requirePicture(url, pictures_.get());
+        requirePictureHeader(url);
         return MediaAsset{url, name, stillImageDuration, TrackType::image};
     }
     if (special) {
@@ -153,7 +142,7 @@ MediaAsset FFmpegMediaLoader::loadAsset(const std::filesystem::path& url) const 
         }
         kind = trackTypeFor(std::get<media::ContentProbe::Kind>(verdict));
         if (kind == TrackType::image) {
-            requirePicture(url, pictures_.get());
+            requirePictureHeader(url);
             return MediaAsset{url, name, stillImageDuration, kind};
         }
     }

@@ -1,13 +1,17 @@
 #include "data/media/MediaReadability.h"
 
-#include "platform/imageio/ImageSource.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vexel {
@@ -40,6 +44,52 @@ std::optional<Reason> look(const std::filesystem::path& file, struct stat& info)
     return std::nullopt;
 }
 
+// Decodes the photos found neither missing nor decided, on as many threads as
+// there are cores (the photos are many megapixels each, and a decode uses
+// one core), noting each verdict in its finding. Every decode begun ends
+// before this returns; no new one begins once `stop` is requested.
+template <class Finding>
+void decodeAll(const std::vector<std::pair<const std::filesystem::path*, Finding*>>& photos,
+               PictureVerdicts& verdicts, const std::stop_token& stop) {
+    std::atomic<std::size_t> next = 0;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < photos.size() && !stop.stop_requested(); i = next++) {
+            const auto& [file, finding] = photos[i];
+            try {
+                if (const std::optional<bool> decoded =
+                        verdicts.decodes(*file, finding->stamp, stop)) {
+                    finding->found = true;
+                    finding->reason = *decoded ? std::nullopt : std::optional(Reason::undecodable);
+                }
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(photos.size(), std::max(1U, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // Out of threads: those that started, and this one, do it all.
+                break;
+            }
+        }
+        work();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 } // namespace
 
 std::optional<UnavailableMedia::Reason> MediaReadability::check(const std::filesystem::path& file) {
@@ -48,28 +98,32 @@ std::optional<UnavailableMedia::Reason> MediaReadability::check(const std::files
 }
 
 std::optional<UnavailableMedia::Reason>
-MediaReadability::checkPicture(const std::filesystem::path& file, PictureVerdicts* known) {
+MediaReadability::checkPicture(const std::filesystem::path& file, PictureVerdicts* known,
+                               std::stop_token stop) {
     struct stat info {};
     if (const std::optional<Reason> reason = look(file, info)) {
         return reason;
     }
-    const FileStamp stamp = FileStamp::of(info);
-    std::optional<bool> decoded = known ? known->decoded(file, stamp) : std::nullopt;
-    if (!decoded) {
-        const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);
-        decoded = source && source->decodes();
-        if (known) {
-            known->remember(file, stamp, *decoded);
-        }
-    }
-    return *decoded ? std::nullopt : std::optional(Reason::undecodable);
+    PictureVerdicts once;
+    const std::optional<bool> decoded =
+        (known ? *known : once).decodes(file, FileStamp::of(info), std::move(stop));
+    return decoded == false ? std::optional(Reason::undecodable) : std::nullopt;
 }
 
 MediaReadability MediaReadability::of(const Project& project, std::stop_token stop,
                                       PictureVerdicts* known) {
-    MediaReadability result;
-    // By file, and whether a picture is asked of it.
-    std::map<std::pair<std::filesystem::path, bool>, std::optional<Reason>> seen;
+    PictureVerdicts once;
+    PictureVerdicts& verdicts = known ? *known : once;
+    struct Finding {
+        bool found = false;
+        std::optional<Reason> reason;
+        // What a photo still to be decoded stood as when looked at.
+        FileStamp stamp;
+    };
+    // By file, and whether a picture is asked of it. A node stays where it is
+    // while others are added, so the photos to decode point into it.
+    std::map<std::pair<std::filesystem::path, bool>, Finding> seen;
+    std::vector<std::pair<const std::filesystem::path*, Finding*>> undecided;
     for (const Track& track : project.tracks) {
         if (track.type == TrackType::text) {
             continue;
@@ -77,20 +131,50 @@ MediaReadability MediaReadability::of(const Project& project, std::stop_token st
         const bool picture = track.type == TrackType::image;
         for (const Clip& clip : track.clips) {
             if (stop.stop_requested()) {
-                return result;
+                break;
             }
             if (!clip.assetURL || clip.assetURL->empty()) {
                 continue;
             }
-            auto found = seen.find({*clip.assetURL, picture});
-            if (found == seen.end()) {
-                found = seen.emplace(std::pair{*clip.assetURL, picture},
-                                     picture ? checkPicture(*clip.assetURL, known)
-                                             : check(*clip.assetURL))
-                            .first;
+            const auto [at, isNew] = seen.try_emplace(std::pair{*clip.assetURL, picture});
+            if (!isNew) {
+                continue;
             }
-            if (found->second) {
-                result.unreadable.push_back({clip.id, clip.assetName, *found->second});
+            Finding& finding = at->second;
+            struct stat info {};
+            finding.reason = look(*clip.assetURL, info);
+            finding.found = finding.reason || !picture;
+            if (finding.found) {
+                continue;
+            }
+            finding.stamp = FileStamp::of(info);
+            if (const std::optional<bool> decoded =
+                    verdicts.decoded(*clip.assetURL, finding.stamp)) {
+                finding.found = true;
+                finding.reason = *decoded ? std::nullopt : std::optional(Reason::undecodable);
+            } else {
+                undecided.emplace_back(&at->first.first, &finding);
+            }
+        }
+    }
+    decodeAll(undecided, verdicts, stop);
+
+    MediaReadability result;
+    for (const Track& track : project.tracks) {
+        if (track.type == TrackType::text) {
+            continue;
+        }
+        const bool picture = track.type == TrackType::image;
+        for (const Clip& clip : track.clips) {
+            if (!clip.assetURL || clip.assetURL->empty()) {
+                continue;
+            }
+            const auto at = seen.find(std::pair{*clip.assetURL, picture});
+            if (at == seen.end() || !at->second.found) {
+                continue;
+            }
+            if (at->second.reason) {
+                result.unreadable.push_back({clip.id, clip.assetName, *at->second.reason});
             } else {
                 result.readable.push_back(clip.id);
             }

@@ -26,17 +26,21 @@ struct MediaReadability {
     std::vector<UnavailableMedia> unreadable;
 
     // Blocking (it looks at the disk, and decodes the photos of image
-    // clips that `known` holds no verdict on as they stand); stops early,
-    // with what it has, once `stop` is requested.
+    // clips that `known` holds no verdict on as they stand, several at once,
+    // one on each core); stops early, with what it has, once `stop` is
+    // requested. A photo's decode that has begun is finished and kept in
+    // `known` all the same, for the next look.
     static MediaReadability of(const Project& project, std::stop_token stop = {},
                                PictureVerdicts* known = nullptr);
     // Why the file cannot be read as media; nothing when it can.
     static std::optional<UnavailableMedia::Reason> check(const std::filesystem::path& file);
     // The same for a still picture, which must also decode (as
     // imageio::ImageSource::decodes() finds it) unless `known` says it did
-    // as the file stands.
+    // as the file stands. A stop requested while another look decodes the
+    // photo ends the wait: the photo then counts as readable.
     static std::optional<UnavailableMedia::Reason> checkPicture(const std::filesystem::path& file,
-                                                                PictureVerdicts* known = nullptr);
+                                                                PictureVerdicts* known = nullptr,
+                                                                std::stop_token stop = {});
 };
 
 } // namespace vexel

@@ -68,6 +68,10 @@ bool isHeif(std::span<const std::uint8_t> file) {
            heif_filetype_yes_supported;
 }
 
+bool heifDescribesPicture(std::span<const std::uint8_t> file) {
+    return primaryImage(file).has_value();
+}
+
 bool heifDecodes(std::span<const std::uint8_t> file) {
     const std::optional<PrimaryImage> primary = primaryImage(file);
     if (!primary) {

@@ -16,6 +16,10 @@ bool isHeif(std::span<const std::uint8_t> file);
 // BGRA. Null when decoding fails or the image is too large.
 media::PixelBuffer decodeHeif(std::span<const std::uint8_t> file);
 
+// Whether the file's boxes name a primary image a PixelBuffer can hold, read
+// without decoding it.
+bool heifDescribesPicture(std::span<const std::uint8_t> file);
+
 // Whether decodeHeif() gives a picture: the primary image decoded as it is
 // stored, neither turned nor converted to RGB.
 bool heifDecodes(std::span<const std::uint8_t> file);

@@ -170,6 +170,20 @@ media::PixelBuffer ImageSource::decodeImage() const {
     return copyPixels(readFirstImage(*bytes_, [](QImageReader&, QSize) {}));
 }
 
+bool ImageSource::describesPicture() const {
+    if (format_ == Format::heif) {
+        return detail::heifDescribesPicture(*bytes_);
+    }
+    QByteArray data = qtBytes(*bytes_);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.supportsOption(QImageIOHandler::Size)) {
+        return true;
+    }
+    return fitsPixelBuffer(reader.size());
+}
+
 bool ImageSource::decodes() const {
     if (format_ == Format::heif) {
         return detail::heifDecodes(*bytes_);

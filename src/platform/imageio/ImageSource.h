@@ -41,6 +41,13 @@ public:
     // whose data is cut short passes: it shows what it holds, grey below.
     bool decodes() const;
 
+    // Whether the file's header describes a picture a PixelBuffer can hold,
+    // found without decoding any of its data: a JPEG cut inside its header,
+    // or noise after its start marker, says no at once; one broken further
+    // on says yes, and only decodes() finds it. A format that does not tell
+    // its size before decoding says yes.
+    bool describesPicture() const;
+
     // The EXIF orientation (1 to 8) of the first image: the turn and mirror that
     // make decodeImage() upright. 1 when the file names none.
     int orientation() const { return orientation_; }

@@ -10,15 +10,23 @@ namespace vexel {
 
 DocumentStorage DocumentStorage::over(std::shared_ptr<const ProjectPersistence> persistence,
                                       std::shared_ptr<ProjectRepository> repository,
-                                      QThreadPool* worker) {
+                                      QThreadPool* worker,
+                                      std::shared_ptr<PictureVerdicts> pictures) {
     QThreadPool* pool = worker != nullptr ? worker : QThreadPool::globalInstance();
     DocumentStorage storage;
-    storage.save = [persistence, repository,
-                    pool](std::filesystem::path folder,
-                          std::optional<std::filesystem::path> sourceFolder) {
-        auto work = [persistence, repository, folder = std::move(folder),
+    storage.save = [persistence, repository, pool,
+                    pictures](std::filesystem::path folder,
+                              std::optional<std::filesystem::path> sourceFolder) {
+        auto work = [persistence, repository, pictures, folder = std::move(folder),
                      sourceFolder = std::move(sourceFolder)] {
-            return persistence->save(repository->load(), folder, sourceFolder);
+            MediaRelocation relocation =
+                persistence->save(repository->load(), folder, sourceFolder);
+            if (pictures) {
+                for (const auto& [original, copy] : relocation.copies) {
+                    pictures->carry(original, copy);
+                }
+            }
+            return relocation;
         };
         return runInBackground(pool, std::move(work));
     };

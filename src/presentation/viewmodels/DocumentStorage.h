@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/media/PictureVerdicts.h"
 #include "domain/entities/MediaRelocation.h"
 #include "domain/entities/OpenedProject.h"
 #include "domain/entities/Project.h"
@@ -38,10 +39,13 @@ struct DocumentStorage {
     Relocate relocate;
 
     // Over project folders on disk; the file work runs on `worker` (none: the
-    // global thread pool), never on the GUI thread.
+    // global thread pool), never on the GUI thread. What `pictures` found of
+    // a photo a save copies holds for its copy, so that a saved project's
+    // photos, reopened too, are not decoded again.
     static DocumentStorage over(std::shared_ptr<const ProjectPersistence> persistence,
                                 std::shared_ptr<ProjectRepository> repository,
-                                QThreadPool* worker = nullptr);
+                                QThreadPool* worker = nullptr,
+                                std::shared_ptr<PictureVerdicts> pictures = nullptr);
 };
 
 } // namespace vexel

@@ -224,8 +224,9 @@ void PreviewViewModel::lookForReturnedMedia() {
         auto work = [files, pictures, stop] {
             return std::any_of(files.begin(), files.end(), [&](const AbsentFile& file) {
                 return !stop.stop_requested() &&
-                       !(file.picture ? MediaReadability::checkPicture(file.path, pictures.get())
-                                      : MediaReadability::check(file.path));
+                       !(file.picture
+                             ? MediaReadability::checkPicture(file.path, pictures.get(), stop)
+                             : MediaReadability::check(file.path));
             });
         };
         const bool back = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));

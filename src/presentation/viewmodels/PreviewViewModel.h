@@ -127,6 +127,10 @@ public:
     // so that the rest plays on, as after an edit. With none, nobody is told
     // (the preview still looks after every load, for media to wait for).
     void setOnMediaChecked(MediaChecked handler) { onMediaChecked_ = std::move(handler); }
+    // What the looks found of the project's photos (shared with the export
+    // where one was given). Thread-safe.
+    PictureVerdicts& pictureVerdicts() const { return *pictures_; }
+
     // The look at the media started last after the player stopped.
     const std::optional<TaskHandle>& mediaLookTask() const { return mediaLook_.task(); }
 

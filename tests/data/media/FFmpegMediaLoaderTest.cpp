@@ -119,9 +119,11 @@ TEST(FFmpegMediaLoader, ProbesMoviesAndSoundByExtension) {
     EXPECT_EQ(asset.duration, 2.0);
 }
 
-// Each picture format named in the table lasts five seconds, once its
-// picture is found to decode: libheif's HEIC as well as the image library's.
-TEST(FFmpegMediaLoader, StillImagesLastFiveSecondsOnceTheirPictureDecodes) {
+// Each picture format named in the table lasts five seconds, once its header
+// is found to describe a picture: libheif's HEIC as well as the image
+// library's. The picture itself is not decoded: one damaged past its header
+// loads too (the project's look finds it gives no picture).
+TEST(FFmpegMediaLoader, StillImagesLastFiveSecondsOnceTheirHeaderReads) {
     TemporaryFolder folder;
     const vexel::media::PixelBuffer pixels = vexel::media::PixelBuffer::create(32, 24);
     vexel::testing::writeImageFile(folder / "photo.PNG", pixels,
@@ -131,7 +133,9 @@ TEST(FFmpegMediaLoader, StillImagesLastFiveSecondsOnceTheirPictureDecodes) {
     vexel::testing::writeImageFile(folder / "photo.heic", pixels,
                                    vexel::testing::ImageFileFormat::heic);
     vexel::testing::writeForeignImage(folder / "photo.gif", "gif", "gif", 32, 24);
-    for (const char* name : {"photo.PNG", "photo.jpeg", "photo.heic", "photo.gif"}) {
+    writeSample(folder.path(), BrokenSample::pngScratched);
+    for (const char* name :
+         {"photo.PNG", "photo.jpeg", "photo.heic", "photo.gif", "scratched.png"}) {
         EXPECT_EQ(FFmpegMediaLoader().loadAsset(folder / name),
                   (MediaAsset{folder / name, name, 5.0, TrackType::image}));
     }

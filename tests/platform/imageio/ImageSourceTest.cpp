@@ -163,7 +163,8 @@ TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelo
         testing::writeSample(folder.path(), testing::ForeignSample::bmp),
         testing::writeSample(folder.path(), testing::ForeignSample::cutShortJpeg),
         testing::writeSample(folder.path(), testing::BrokenSample::jpegCutInHeader),
-        testing::writeSample(folder.path(), testing::BrokenSample::jpegNoise)};
+        testing::writeSample(folder.path(), testing::BrokenSample::jpegNoise),
+        testing::writeSample(folder.path(), testing::BrokenSample::pngScratched)};
     const std::string jpeg = fileBytes(folder / "whole.jpg");
     for (const char* kind : {"heic", "png"}) {
         const std::string whole = fileBytes(folder / (std::string("whole.") + kind));
@@ -187,6 +188,10 @@ TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelo
         const std::optional<ImageSource> source = ImageSource::open(file);
         const bool decoded = source && !source->decodeImage().isNull();
         EXPECT_EQ(source && source->decodes(), decoded);
+        // The header's word, without decoding, never refuses what decodes.
+        if (decoded) {
+            EXPECT_TRUE(source->describesPicture());
+        }
         refused += decoded ? 0 : 1;
     }
     // Both samples of a broken JPEG, and most JPEGs broken in the middle.
@@ -195,10 +200,17 @@ TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelo
                              "scan.tiff", "drawing.bmp", "cut-short.jpg"}) {
         EXPECT_TRUE(ImageSource::open(folder / name)->decodes()) << name;
     }
+    // Broken inside their headers, the samples are told from their headers
+    // alone; a picture damaged past a whole header only by decoding.
     for (const char* name : {"cut.jpg", "noise.jpg"}) {
         const std::optional<ImageSource> source = ImageSource::open(folder / name);
         EXPECT_FALSE(source && source->decodes()) << name;
+        EXPECT_FALSE(source && source->describesPicture()) << name;
     }
+    const std::optional<ImageSource> scratched = ImageSource::open(folder / "scratched.png");
+    ASSERT_TRUE(scratched);
+    EXPECT_TRUE(scratched->describesPicture());
+    EXPECT_FALSE(scratched->decodes());
 
     // The test frame: grey on the left, blue on the right, down to where the
     // data stops; mid grey below.
