@@ -108,7 +108,7 @@ AppController::AppController(AppEnvironment environment,
     if (!dialogs) {
         dialogs = std::make_unique<QtDialogService>(window_.get());
     }
-    dialogs_ = std::move(dialogs);
+    dialogs_ = std::make_unique<WatchedDialogService>(std::move(dialogs));
     if (!terminate) {
         terminate = [] { QCoreApplication::quit(); };
     }
@@ -423,8 +423,12 @@ void AppController::takeHandOver(const std::optional<std::filesystem::path>& fol
     if (!folder) {
         return;
     }
+    // Taken at once: an export's panel answered from now on waits with what
+    // becomes of its movie until this folder has opened, in whose chat it is
+    // then told.
+    auto coming = std::make_shared<HoldCount::Hold>(window_->commands().expectProjectFromOutside());
     lastHandOver_ =
-        TaskHandle::start([self = QPointer(this), folder = *folder](
+        TaskHandle::start([self = QPointer(this), folder = *folder, coming = std::move(coming)](
                               std::stop_token) { return openHandedFolder(self, folder); },
                           environment_.logger);
 }
@@ -440,6 +444,13 @@ QCoro::Task<void> AppController::openHandedFolder(QPointer<AppController> self,
     // folder it was started with: the handed one comes after.
     if (const std::optional<TaskHandle> startup = self ? self->startup_ : std::nullopt) {
         co_await startup->finished();
+    }
+    // Not beside a question or panel the user is answering (an export's save
+    // panel, whose movie would be lost with the project it belongs to): the
+    // folder is opened once they have, and unsaved work asked about then.
+    while (self && self->dialogs_->isAsking()) {
+        QCoro::Task<void> answering = self->dialogs_->untilAnswered();
+        co_await answering;
     }
     if (!self || self->graph_ == nullptr || self->quit_->isQuitAllowed()) {
         co_return;

@@ -13,6 +13,7 @@
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/viewmodels/runtime/TurnQueue.h"
 #include "presentation/views/kit/DialogService.h"
+#include "presentation/views/kit/WatchedDialogService.h"
 #include "presentation/views/shell/MainWindow.h"
 
 #include <QCoro/QCoroTask>
@@ -54,10 +55,10 @@ public:
 
     // Makes this the user's one editor, before start(): each later start that
     // `instance` hears from brings the window to the front and has its folder
-    // opened as Open does, after the start-up and asking first about unsaved
-    // work; once quitting is decided no later start is taken, so that one
-    // waits to become the editor itself. The instance's lock is let go of
-    // when the controller goes.
+    // opened as Open does, after the start-up and once no question or panel
+    // waits for the user, asking first about unsaved work; once quitting is
+    // decided no later start is taken, so that one waits to become the editor
+    // itself. The instance's lock is let go of when the controller goes.
     //
     // Whether it runs alone is asked of `instance` again right before the
     // start-up's clean-up and before the recovery is offered or discarded. An
@@ -123,7 +124,7 @@ private:
     // Made before the window and gone after it: the window's views hold it.
     std::unique_ptr<EditorGraph> graph_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<DialogService> dialogs_;
+    std::unique_ptr<WatchedDialogService> dialogs_;
     std::unique_ptr<QuitController> quit_;
     std::unique_ptr<update::FeedUpdater> updater_;
     // Made with the editor; it watches the graph.

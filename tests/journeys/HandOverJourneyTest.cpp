@@ -16,7 +16,9 @@
 #include "journeys/PrivateHome.h"
 #include "journeys/PrivateMount.h"
 #include "journeys/SteadyEdits.h"
+#include "platform/media/Asset.h"
 #include "presentation/support/EventLoop.h"
+#include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "support/NameSquatter.h"
 #include "support/media/MovieMaker.h"
@@ -146,6 +148,66 @@ void receivingSession(const std::vector<std::string>& arguments) {
     test::saveScreen(app->window(), QStringLiteral("journey-handed-folder-question.png"));
     ASSERT_NO_FATAL_FAILURE(click(*question, QStringLiteral("Don't Save")));
     ASSERT_NO_FATAL_FAILURE(expectOpened(*app, second));
+}
+
+void handedDuringExportSession(const std::vector<std::string>& arguments) {
+    ASSERT_EQ(arguments.size(), 5u)
+        << "the clip, the folder to save in, the folder handed over, the movie, the edit";
+    const std::filesystem::path clip = arguments[0];
+    const std::filesystem::path saved = arguments[1];
+    const std::filesystem::path handed = arguments[2];
+    const std::filesystem::path movie = arguments[3];
+    const bool unsaved = arguments[4] == "unsaved";
+
+    std::unique_ptr<AppController> app;
+    ASSERT_NO_FATAL_FAILURE(startPastWelcome(app));
+    auto* panel = app->window().findChild<TimelinePanel*>();
+    ASSERT_NE(panel, nullptr) << "the window shows no timeline";
+    EditorGraph& graph = *app->editorGraph();
+    const MainViewModel& document = graph.mainViewModel();
+    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, graph.timelineViewModel(), clip));
+    ASSERT_NO_FATAL_FAILURE(saveWithKeys(app->window(), saved));
+    if (unsaved) {
+        EditCommand::AddText title;
+        title.text = "Unsaved";
+        title.at = 0;
+        title.duration = 1;
+        test::awaitTask(graph.timelineViewModel().executeCommand(title));
+        ASSERT_TRUE(document.isDirty());
+    }
+
+    chooseFromMenu(*panel->actionBar()->exportButton(), QStringLiteral("Export as .mp4"));
+    QFileDialog* exportPanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(exportPanel, nullptr);
+    announce(exportPanelOpen);
+    ASSERT_TRUE(waitUntil([&] { return app->lastHandOver().has_value(); }, 60s))
+        << "no folder was handed over";
+    // Given the time it takes to open a folder or ask, nothing comes beside
+    // the panel: not the other project, nor the question about this one.
+    EXPECT_FALSE(waitUntil(
+        [&] { return shownQuestion() != nullptr || document.currentProjectURL() != saved; }, 2s))
+        << "the hand-over went on beside the panel";
+    test::saveScreen(app->window(), QStringLiteral("journey-handed-during-export-panel.png"));
+
+    answerFilePanel(*exportPanel, movie);
+    if (unsaved) {
+        QMessageBox* question = test::waitForQuestion();
+        ASSERT_NE(question, nullptr) << "the unsaved work was not asked about";
+        EXPECT_EQ(question->text(), QStringLiteral("Save changes to the current project?"));
+        test::saveScreen(app->window(),
+                         QStringLiteral("journey-handed-during-export-question.png"));
+        ASSERT_NO_FATAL_FAILURE(click(*question, QStringLiteral("Don't Save")));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectOpened(*app, handed));
+    const ChatHistoryManager& chat = graph.instructionViewModel().chatHistory();
+    const std::string told = "Exported video to " + movie.filename().string();
+    EXPECT_TRUE(waitUntil([&] {
+        return !chat.messages().empty() && chat.messages().back().content() == told;
+    })) << "the chat did not say where the movie went";
+    EXPECT_TRUE(std::filesystem::is_regular_file(movie)) << "the movie is not where asked";
+    // Asked once: nothing more once the folder opened.
+    EXPECT_FALSE(waitUntil([] { return shownQuestion() != nullptr; }, 1s));
+    test::saveScreen(app->window(), QStringLiteral("journey-handed-during-export-opened.png"));
 }
 
 void holdingSession(const std::vector<std::string>&) {
@@ -392,6 +454,35 @@ TEST(HandOverJourney, AFolderGivenToASecondStartOpensInTheRunningEditor) {
     ASSERT_TRUE(running.waitForLine(QString::fromLatin1(readyForAnotherFolder), 60s));
     EXPECT_EQ(runProgram(home, {argument(second)}, home.path()), 0);
     EXPECT_TRUE(running.succeeds(60s)) << "the running editor's checks failed";
+}
+
+// A folder handed over while the user names the place of an exported movie
+// waits for that answer: the movie goes there and the chat of the project
+// then opened says so, the unsaved work being asked about once, after the
+// panel.
+TEST(HandOverJourney, AFolderHandedOverDuringAnExportsSavePanelOpensOnceTheMovieIsPlaced) {
+    for (const char* edit : {"none", "unsaved"}) {
+        SCOPED_TRACE(edit);
+        const JourneyHome home;
+        const std::filesystem::path clip = home / "clip.mp4";
+        vexel::testing::writeTestMovie(clip, {.width = 320, .height = 180, .frameCount = 60});
+        const std::filesystem::path projects = home / "projects";
+        const std::filesystem::path handed = projects / "Handed Film";
+        saveProjectFolder(handed, "Music");
+        const std::filesystem::path movie = home / "films" / "film.mp4";
+        std::filesystem::create_directories(movie.parent_path());
+
+        ChildSession running(handedDuringExportSessionStep,
+                             {argument(clip), argument(projects / "Exported Film"),
+                              argument(handed), argument(movie), QString::fromLatin1(edit)},
+                             home.environment());
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(exportPanelOpen), 180s));
+        EXPECT_EQ(runProgram(home, {argument(handed)}, home.path()), 0)
+            << "the later start did not hand its folder over and end";
+        EXPECT_TRUE(running.succeeds(120s)) << "the running editor's checks failed";
+        ASSERT_TRUE(std::filesystem::is_regular_file(movie));
+        EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), 2.0, 0.05);
+    }
 }
 
 TEST(HandOverJourney, AKilledEditorBlocksNoStartAndOfStartsAtOnceOneRuns) {

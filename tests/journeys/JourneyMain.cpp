@@ -32,6 +32,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {everydaySessionStep, everydaySession},
         {everydayReopenedStep, everydayReopened},
         {receivingSessionStep, receivingSession},
+        {handedDuringExportSessionStep, handedDuringExportSession},
         {holdingSessionStep, holdingSession},
         {stagingSessionStep, stagingSession},
         {secondStartStep, secondStart},

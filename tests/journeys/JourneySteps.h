@@ -92,6 +92,18 @@ void everydayReopened(const std::vector<std::string>& arguments);
 inline constexpr const char* receivingSessionStep = "receiving-session";
 void receivingSession(const std::vector<std::string>& arguments);
 
+// Drops the clip given as first argument, saves the project with Ctrl+S into
+// the folder named second and, with "unsaved" as fifth argument, adds a text
+// to it; exports as MP4 and, with the save panel open, announces
+// `exportPanelOpen`. Checks that the project folder given as third argument,
+// handed over by a later start, is neither opened nor asked about beside the
+// panel; answers the panel with the file named fourth, then the one question
+// about unsaved work, if any, with "Don't Save"; and checks that the handed
+// folder then opens, with the movie there and the chat saying so.
+inline constexpr const char* handedDuringExportSessionStep = "handed-during-export-session";
+inline constexpr const char* exportPanelOpen = "journey: the export's save panel is open";
+void handedDuringExportSession(const std::vector<std::string>& arguments);
+
 // Starts the editor and announces that it runs, until it is killed.
 inline constexpr const char* holdingSessionStep = "holding-session";
 inline constexpr const char* editorRunning = "journey: the editor runs";

@@ -159,14 +159,23 @@ ExportCoordinator::completeExportSave(std::filesystem::path destination) {
     if (!request) {
         co_return std::nullopt;
     }
-    setExportSaveRequest(std::nullopt);
+    QCoro::Task<std::string> completing =
+        completeExportSave(std::move(*request), std::move(destination));
+    co_return co_await completing;
+}
+
+QCoro::Task<std::string> ExportCoordinator::completeExportSave(ExportSaveRequest request,
+                                                               std::filesystem::path destination) {
+    if (exportSaveRequest() == request) {
+        setExportSaveRequest(std::nullopt);
+    }
     // The panel takes any name; the file's suffix must still say what it
     // holds, or other programs misread an MP4 named .mov.
-    std::string extension = request->sourceURL.extension().string();
+    std::string extension = request.sourceURL.extension().string();
     if (!extension.empty()) {
         destination = withExportSuffix(destination, extension.substr(1));
     }
-    auto move = [source = request->sourceURL, destination, keeping = keeping_] {
+    auto move = [source = request.sourceURL, destination, keeping = keeping_] {
         // Out of the export folder before anything can fail or be killed: a
         // start removes that folder, and this movie the user meant to keep.
         MoveOutcome outcome{keepAside(source, keeping.unsavedExports), nullptr};
@@ -196,15 +205,20 @@ ExportCoordinator::completeExportSave(std::filesystem::path destination) {
 }
 
 std::optional<std::string> ExportCoordinator::dismissExportSave() {
-    const std::optional<ExportSaveRequest> request = exportSaveRequest();
-    if (!request) {
-        return std::nullopt;
+    if (const std::optional<ExportSaveRequest> request = exportSaveRequest()) {
+        return dismissExportSave(*request);
     }
-    setExportSaveRequest(std::nullopt);
-    if (request->sourceURL.parent_path() == keeping_.unsavedExports) {
-        return "The video is kept at " + shownPath(request->sourceURL) + ".";
+    return std::nullopt;
+}
+
+std::string ExportCoordinator::dismissExportSave(const ExportSaveRequest& request) {
+    if (exportSaveRequest() == request) {
+        setExportSaveRequest(std::nullopt);
     }
-    return "Exported video to " + request->suggestedName;
+    if (request.sourceURL.parent_path() == keeping_.unsavedExports) {
+        return "The video is kept at " + shownPath(request.sourceURL) + ".";
+    }
+    return "Exported video to " + request.suggestedName;
 }
 
 std::optional<std::string> ExportCoordinator::keptExportsNotice() const {

@@ -87,9 +87,17 @@ public:
     // not saved there, why, and where it is kept, and the save is asked for
     // again.
     QCoro::Task<std::optional<std::string>> completeExportSave(std::filesystem::path destination);
+    // The same for `request`, whether or not it is still the one pending: a
+    // new project drops the pending request, while its movie stays kept and
+    // its dialog may still be answered. Only a request still pending is
+    // cleared.
+    QCoro::Task<std::string> completeExportSave(ExportSaveRequest request,
+                                                std::filesystem::path destination);
     // The user closed the save dialog: the request is cleared, and the
     // sentence names where the movie stays (nothing when none was pending).
     std::optional<std::string> dismissExportSave();
+    // The same for `request`, whether or not it is still the one pending.
+    std::string dismissExportSave(const ExportSaveRequest& request);
     // What a start tells of the movies that earlier sessions left in the
     // unsaved exports (their panels closed, their moves failed or killed):
     // how many there are and the folder, so that a render still on disk is

@@ -346,6 +346,10 @@ void InstructionViewModel::cancelExportSave() {
     }
 }
 
+void InstructionViewModel::cancelExportSave(const ExportSaveRequest& request) {
+    chatHistory_.appendAssistantMessage(exportCoordinator_.dismissExportSave(request));
+}
+
 void InstructionViewModel::prepareForNewProject() {
     cancel();
     ++resetEpoch_;

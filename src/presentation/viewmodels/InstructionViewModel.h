@@ -115,6 +115,8 @@ public:
     // The save dialog was dismissed: the file stays where it is, and the chat
     // says so (ExportCoordinator::dismissExportSave).
     void cancelExportSave();
+    // The same for `request`, whether or not it is still the one pending.
+    void cancelExportSave(const ExportSaveRequest& request);
     // Before a new or opened project: stops the running task and empties the
     // input, the chat and the export hand-off.
     void prepareForNewProject();

@@ -160,6 +160,26 @@ TEST_F(ExportCoordinatorTest, AMovieThatCannotBePlacedIsKeptAndAskedForAgain) {
     EXPECT_EQ(coordinator.keptExportsNotice(), "An exported video that was not saved is kept in " +
                                                    folder +
                                                    ". Move it where you want it, or remove it.");
+
+    // A request that a new project dropped while its panel was open is still
+    // answered for its own movie, and leaves the one pending by then alone.
+    writeFile(rendered, "dropped movie");
+    coordinator.requestSave(rendered);
+    const ExportSaveRequest dropped = *coordinator.exportSaveRequest();
+    coordinator.setExportSaveRequest(std::nullopt);
+    writeFile(rendered, "newer movie");
+    coordinator.requestSave(rendered);
+    const std::optional<ExportSaveRequest> newer = coordinator.exportSaveRequest();
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(coordinator.dismissExportSave(dropped),
+              "The video is kept at " + dropped.sourceURL.string() + ".");
+    EXPECT_EQ(coordinator.exportSaveRequest(), newer);
+    EXPECT_EQ(test::awaitTask(coordinator.completeExportSave(dropped, disk / "Dropped.mp4")),
+              "Exported video to Dropped.mp4");
+    EXPECT_EQ(readFile(disk / "Dropped.mp4"), "dropped movie");
+    EXPECT_FALSE(fs::exists(dropped.sourceURL));
+    EXPECT_EQ(coordinator.exportSaveRequest(), newer);
+    EXPECT_EQ(readFile(newer->sourceURL), "newer movie");
 }
 
 TEST_F(ExportCoordinatorTest, ProgressFromAnyThreadShowsOnlyWhileItsExportRuns) {

@@ -649,22 +649,26 @@ QCoro::Task<void> MainWindowCommands::settleExport(QPointer<MainWindowCommands> 
         if (!self) {
             co_return;
         }
-        // A request that changed while the panel was open (a new project
-        // dropped it) is not the one the user answered.
-        if (coordinator.exportSaveRequest() == request) {
-            if (chosen.empty()) {
-                instructions.cancelExportSave();
-            } else {
-                QCoro::Task<std::optional<std::string>> moving =
-                    coordinator.completeExportSave(chosen.front());
-                const std::optional<std::string> told = co_await moving;
-                if (!self) {
-                    co_return;
-                }
-                if (told) {
-                    instructions.chatHistory().appendAssistantMessage(*told);
-                }
+        // A project handed over while the panel was open opens first: its
+        // opening empties the chat, which is then told what became of the
+        // movie.
+        QCoro::Task<void> opening = self->projectsFromOutside_.untilReleased();
+        co_await opening;
+        if (!self) {
+            co_return;
+        }
+        // The answer is for this movie even where a project opened meanwhile
+        // dropped its request: the movie is still kept, waiting for it.
+        if (chosen.empty()) {
+            instructions.cancelExportSave(*request);
+        } else {
+            QCoro::Task<std::string> moving =
+                coordinator.completeExportSave(*request, chosen.front());
+            const std::string told = co_await moving;
+            if (!self) {
+                co_return;
             }
+            instructions.chatHistory().appendAssistantMessage(told);
         }
     }
     if (TutorialOrchestrator* orchestrator = instructions.tutorialOrchestrator()) {

@@ -6,6 +6,7 @@
 #include "presentation/viewmodels/EditorGraph.h"
 #endif
 #include "presentation/viewmodels/CheckForUpdatesViewModel.h"
+#include "presentation/viewmodels/runtime/HoldCount.h"
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/viewmodels/runtime/TurnQueue.h"
 #include "presentation/views/kit/DialogService.h"
@@ -88,8 +89,15 @@ public:
     QCoro::Task<void> presentAddFilePanel();
     // Asks where a finished export goes, moves it there and says so in the
     // chat, then lets the tutorial move on. One request at a time: a request
-    // that comes while another is being settled waits for it.
+    // that comes while another is being settled waits for it. The answer is
+    // for the movie the panel was opened for, whatever was opened meanwhile.
     QCoro::Task<void> settleExportSaveRequest();
+    // A project is on its way from outside the window (a later start handed
+    // its folder over): until the hold is dropped, an export's panel answered
+    // meanwhile has its movie placed, and told of, after that project has
+    // opened (or was not opened), so that the opening, which empties the chat,
+    // does not take what became of the movie with it.
+    [[nodiscard]] HoldCount::Hold expectProjectFromOutside() { return projectsFromOutside_.hold(); }
 
     // Tells the user what an update check found.
     void presentUpdateResult(const update::UpdateCheckResult& result);
@@ -143,6 +151,7 @@ private:
     std::unique_ptr<CheckForUpdatesViewModel> updateCheck_;
     // Finished exports are settled one after the other.
     TurnQueue exportTurns_;
+    HoldCount projectsFromOutside_;
     std::optional<TaskHandle> lastTask_;
     std::optional<QUrl> supportSite_;
     std::unique_ptr<IconRegistry> icons_;

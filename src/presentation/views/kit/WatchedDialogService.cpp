@@ -1,0 +1,29 @@
+#include "presentation/views/kit/WatchedDialogService.h"
+
+#include <utility>
+
+namespace vexel {
+
+WatchedDialogService::WatchedDialogService(std::unique_ptr<DialogService> inner)
+    : inner_(std::move(inner)) {}
+
+QCoro::Task<int> WatchedDialogService::alert(AlertRequest request) {
+    // Dropped as the answer returns, before the asker goes on with it.
+    const HoldCount::Hold asking = open_.hold();
+    QCoro::Task<int> answering = inner_->alert(std::move(request));
+    co_return co_await answering;
+}
+
+QCoro::Task<std::vector<std::filesystem::path>>
+WatchedDialogService::filePanel(FilePanelRequest request) {
+    const HoldCount::Hold asking = open_.hold();
+    QCoro::Task<std::vector<std::filesystem::path>> answering =
+        inner_->filePanel(std::move(request));
+    co_return co_await answering;
+}
+
+void WatchedDialogService::openUrl(const QUrl& url) {
+    inner_->openUrl(url);
+}
+
+} // namespace vexel
