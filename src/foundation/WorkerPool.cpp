@@ -1,13 +1,21 @@
 #include "foundation/WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace vexel {
 
 WorkerPool::WorkerPool(unsigned threadCount) {
     threads_.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
-        threads_.emplace_back([this] { work(); });
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Out of threads (a process limit, a loaded machine): a pool of
+            // fewer still finishes every loop, where a throw here would end
+            // the process with the threads already started.
+            break;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -18,6 +19,8 @@ namespace vexel {
 // Several threads may run loops on one pool at once; they share the workers.
 class WorkerPool {
 public:
+    // `threadCount` threads, or as many as the system gives when it will give
+    // no more: the callers of parallelFor then do the rest.
     explicit WorkerPool(unsigned threadCount);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -71,5 +74,23 @@ private:
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
+
+// Calls work(i) for every i below `count` on a pool of its own, one thread on
+// each core at most (the caller's among them), and returns when all have run.
+// For work of seconds an item (decoding photos, probing files), where a pool
+// lasting as long as the work costs nothing. When an item throws, the others
+// still run and the first exception is rethrown here.
+template <class Work> void forEachOnCores(std::size_t count, const Work& work) {
+    if (count == 0) {
+        return;
+    }
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    WorkerPool pool(static_cast<unsigned>(std::min(count, cores) - 1));
+    pool.parallelFor(count, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            work(i);
+        }
+    });
+}
 
 } // namespace vexel

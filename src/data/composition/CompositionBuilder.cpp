@@ -5,13 +5,12 @@
 #include "data/composition/PreviewCompositionBuilder.h"
 #include "data/media/BlackVideoGenerator.h"
 #include "foundation/CancellationError.h"
+#include "foundation/WorkerPool.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <stdexcept>
-#include <thread>
 
 namespace vexel {
 
@@ -38,27 +37,6 @@ bool placesMedia(TrackType type) {
 
 MediaType mediaTypeOf(TrackType type) {
     return type == TrackType::audio ? MediaType::audio : MediaType::video;
-}
-
-// Runs work(i) for every i below `count`, on up to one thread per core.
-template <typename Work> void forEachInParallel(std::size_t count, const Work& work) {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1) {
-        for (std::size_t i = 0; i < count; ++i) {
-            work(i);
-        }
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < count; i = next++) {
-                work(i);
-            }
-        });
-    }
 }
 
 // Where one clip's media goes in the composition, and which part of its
@@ -203,7 +181,7 @@ CompositionBuilder::preloadAssets(const Project& project, std::stop_token stop) 
             unprobed.push_back(i);
         }
     }
-    forEachInParallel(unprobed.size(), [&](std::size_t u) {
+    forEachOnCores(unprobed.size(), [&](std::size_t u) {
         if (stop.stop_requested()) {
             return;
         }

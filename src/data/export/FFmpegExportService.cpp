@@ -90,14 +90,8 @@ void requireReadableMedia(const Project& project, Logger& logger, PictureVerdict
 // has no such clip.
 std::optional<UnavailableMedia> clipOf(const Project& project, const Uuid& id,
                                        UnavailableMedia::Reason reason) {
-    for (const Track& track : project.tracks) {
-        for (const Clip& clip : track.clips) {
-            if (clip.id == id) {
-                return UnavailableMedia{clip.id, clip.assetName, reason};
-            }
-        }
-    }
-    return std::nullopt;
+    const Clip* clip = project.findClip(id);
+    return clip ? std::optional(UnavailableMedia{clip->id, clip->assetName, reason}) : std::nullopt;
 }
 
 // The clips whose picture failed to read: the one of the composition track

@@ -4,14 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
+#include "foundation/WorkerPool.h"
+
 #include <cerrno>
-#include <exception>
 #include <map>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace vexel {
@@ -44,50 +40,23 @@ std::optional<Reason> look(const std::filesystem::path& file, struct stat& info)
     return std::nullopt;
 }
 
-// Decodes the photos found neither missing nor decided, on as many threads as
-// there are cores (the photos are many megapixels each, and a decode uses
-// one core), noting each verdict in its finding. Every decode begun ends
-// before this returns; no new one begins once `stop` is requested.
+// Decodes the photos found neither missing nor decided, one on each core
+// (the photos are many megapixels each, and a decode uses one core), noting
+// each verdict in its finding. Every decode begun ends before this returns;
+// no new one begins once `stop` is requested.
 template <class Finding>
 void decodeAll(const std::vector<std::pair<const std::filesystem::path*, Finding*>>& photos,
                PictureVerdicts& verdicts, const std::stop_token& stop) {
-    std::atomic<std::size_t> next = 0;
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < photos.size() && !stop.stop_requested(); i = next++) {
-            const auto& [file, finding] = photos[i];
-            try {
-                if (const std::optional<bool> decoded =
-                        verdicts.decodes(*file, finding->stamp, stop)) {
-                    finding->found = true;
-                    finding->reason = *decoded ? std::nullopt : std::optional(Reason::undecodable);
-                }
-            } catch (...) {
-                const std::lock_guard lock(failureMutex);
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-            }
+    forEachOnCores(photos.size(), [&](std::size_t i) {
+        if (stop.stop_requested()) {
+            return;
         }
-    };
-    const std::size_t threads =
-        std::min<std::size_t>(photos.size(), std::max(1U, std::thread::hardware_concurrency()));
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t i = 1; i < threads; ++i) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                // Out of threads: those that started, and this one, do it all.
-                break;
-            }
+        const auto& [file, finding] = photos[i];
+        if (const std::optional<bool> decoded = verdicts.decodes(*file, finding->stamp, stop)) {
+            finding->found = true;
+            finding->reason = *decoded ? std::nullopt : std::optional(Reason::undecodable);
         }
-        work();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    });
 }
 
 } // namespace
@@ -124,6 +93,9 @@ MediaReadability MediaReadability::of(const Project& project, std::stop_token st
     // while others are added, so the photos to decode point into it.
     std::map<std::pair<std::filesystem::path, bool>, Finding> seen;
     std::vector<std::pair<const std::filesystem::path*, Finding*>> undecided;
+    // Every clip that names a file, in track and clip order, with its file's
+    // finding.
+    std::vector<std::pair<const Clip*, const Finding*>> clips;
     for (const Track& track : project.tracks) {
         if (track.type == TrackType::text) {
             continue;
@@ -137,10 +109,11 @@ MediaReadability MediaReadability::of(const Project& project, std::stop_token st
                 continue;
             }
             const auto [at, isNew] = seen.try_emplace(std::pair{*clip.assetURL, picture});
+            Finding& finding = at->second;
+            clips.emplace_back(&clip, &finding);
             if (!isNew) {
                 continue;
             }
-            Finding& finding = at->second;
             struct stat info {};
             finding.reason = look(*clip.assetURL, info);
             finding.found = finding.reason || !picture;
@@ -160,24 +133,14 @@ MediaReadability MediaReadability::of(const Project& project, std::stop_token st
     decodeAll(undecided, verdicts, stop);
 
     MediaReadability result;
-    for (const Track& track : project.tracks) {
-        if (track.type == TrackType::text) {
+    for (const auto& [clip, finding] : clips) {
+        if (!finding->found) {
             continue;
         }
-        const bool picture = track.type == TrackType::image;
-        for (const Clip& clip : track.clips) {
-            if (!clip.assetURL || clip.assetURL->empty()) {
-                continue;
-            }
-            const auto at = seen.find(std::pair{*clip.assetURL, picture});
-            if (at == seen.end() || !at->second.found) {
-                continue;
-            }
-            if (at->second.reason) {
-                result.unreadable.push_back({clip.id, clip.assetName, *at->second.reason});
-            } else {
-                result.readable.push_back(clip.id);
-            }
+        if (finding->reason) {
+            result.unreadable.push_back({clip->id, clip->assetName, *finding->reason});
+        } else {
+            result.readable.push_back(clip->id);
         }
     }
     return result;
