@@ -1,5 +1,6 @@
 #include "data/composition/CompositionBuilder.h"
 
+#include "data/composition/ClipPlacement.h"
 #include "data/composition/CompositionBuilderError.h"
 #include "data/composition/ExportCompositionBuilder.h"
 #include "data/composition/PreviewCompositionBuilder.h"
@@ -39,37 +40,8 @@ MediaType mediaTypeOf(TrackType type) {
     return type == TrackType::audio ? MediaType::audio : MediaType::video;
 }
 
-// Where one clip's media goes in the composition, and which part of its
-// source: `source` is laid down at `insertTime` and, when the clip plays at
-// another speed, squeezed or stretched to `duration`.
-struct Placement {
-    MediaTime start;
-    MediaTime duration;
-    MediaTime insertTime;
-    MediaTimeRange source;
-    bool scaled = false;
-
-    MediaTime insertEnd() const { return insertTime + duration; }
-};
-
-Placement placementOf(const Clip& clip, const MediaTime& dissolveOffset) {
-    Placement placement;
-    placement.start = MediaTime::fromSeconds(clip.timeRange.startTime);
-    placement.duration = MediaTime::fromSeconds(clip.timeRange.duration);
-    placement.insertTime = max(placement.start - dissolveOffset, MediaTime::zero());
-    const MediaTime sourceOffset = MediaTime::fromSeconds(clip.sourceOffset);
-    if (clip.rate == 1.0) {
-        placement.source = {sourceOffset, placement.duration};
-    } else {
-        placement.source = {sourceOffset,
-                            MediaTime::fromSeconds(clip.rate * placement.duration.seconds())};
-        placement.scaled = true;
-    }
-    return placement;
-}
-
 // Throws MediaError when the media cannot be placed.
-void insertMedia(media::CompositionTrack& track, const Placement& placement,
+void insertMedia(media::CompositionTrack& track, const ClipPlacement& placement,
                  const std::shared_ptr<const media::Asset>& asset, int sourceTrackID) {
     track.insertTimeRange(placement.source, asset, sourceTrackID, placement.insertTime);
     if (placement.scaled) {
@@ -101,7 +73,7 @@ std::vector<const Clip*> clipsByStart(const Track& track) {
 // picture, and says whether it did. A failure is logged and leaves the clip
 // silent; the build goes on.
 bool placeEmbeddedAudio(media::MutableComposition& composition, const Clip& clip,
-                        const Placement& placement,
+                        const ClipPlacement& placement,
                         const std::shared_ptr<const media::Asset>& asset, int audioTrackID,
                         Logger& logger,
                         std::vector<CompositionBuilder::AudioTrackEntry>& audioEntries) {
@@ -250,9 +222,9 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 continue;
             }
             const PreloadedAssetData& data = found->second;
-            Placement placement;
+            ClipPlacement placement;
             try {
-                placement = placementOf(*clip, dissolveOffset);
+                placement = ClipPlacement::of(*clip, dissolveOffset);
             } catch (const std::exception&) {
                 // Times that are no times (not finite, out of range).
                 if (unplaceable == Unplaceable::leaveOut) {
@@ -284,8 +256,7 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                                clip->id.string() + ")");
                 composition.removeTrack(compositionTrack->trackID());
                 if (mediaType == MediaType::video) {
-                    leftOutEnd =
-                        std::max(leftOutEnd, (placement.start + placement.duration).seconds());
+                    leftOutEnd = std::max(leftOutEnd, placement.end().seconds());
                 }
                 continue;
             }
@@ -301,7 +272,7 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                     .transform = data.preferredTransform,
                     .naturalSize = data.naturalSize,
                     .clipStartTime = placement.start,
-                    .clipEndTime = placement.start + placement.duration,
+                    .clipEndTime = placement.end(),
                     .opacity = static_cast<float>(clip->opacity),
                     .colorAdjust = clip->colorAdjust,
                     .clipTransform = clip->transform,

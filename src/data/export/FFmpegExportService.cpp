@@ -1,5 +1,6 @@
 #include "data/export/FFmpegExportService.h"
 
+#include "data/composition/ClipPlacement.h"
 #include "data/composition/CompositionBuilderError.h"
 #include "data/export/ExportFileName.h"
 #include "data/export/SampleTransfer.h"
@@ -142,6 +143,16 @@ ExportComposition buildNamingClips(const CompositionBuilder& builder, const Proj
     }
 }
 
+// Whether the clip lasts a step of the composition's time, as the
+// composition places it.
+bool showsAnything(const Clip& clip) {
+    try {
+        return ClipPlacement::of(clip).duration > media::MediaTime::zero();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Throws mediaUnavailable for the video clips that the composition left out
 // although their files are there: files no longer media, or without a
 // picture, would leave black (or nothing) in the clips' place. (Photos that
@@ -164,8 +175,7 @@ void requirePlacedPictures(const Project& project, const media::Composition& com
         }
         for (const Clip& clip : track.clips) {
             // A clip shorter than the composition's time step shows nothing.
-            if (clip.assetURL && !clip.assetURL->empty() &&
-                media::MediaTime::fromSeconds(clip.timeRange.duration) > media::MediaTime::zero() &&
+            if (clip.assetURL && !clip.assetURL->empty() && showsAnything(clip) &&
                 !placed.contains(*clip.assetURL)) {
                 unplaced.push_back(
                     {clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});

@@ -5,6 +5,7 @@
 #include "data/media/StagingFolder.h"
 #include "foundation/CancellationError.h"
 #include "foundation/FileDescriptor.h"
+#include "platform/media/AudioMixer.h"
 #include "support/Fifo.h"
 #include "support/FileContents.h"
 #include "support/RecordingLogger.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -30,6 +32,7 @@ using vexel::test::namesIn;
 using vexel::testing::clipOf;
 using vexel::testing::projectOf;
 using vexel::testing::ScopedEnvironment;
+using vexel::testing::splitAtEach;
 using vexel::testing::TemporaryFolder;
 using vexel::testing::trackOf;
 
@@ -82,17 +85,6 @@ private:
     }
 };
 
-// Where the first media of a composition track starts.
-MediaTime mediaStart(media::MutableComposition& composition, std::int32_t trackID) {
-    for (const auto& segment : composition.track(trackID)->segments()) {
-        if (!segment.isEmpty()) {
-            return segment.target.start;
-        }
-    }
-    ADD_FAILURE() << "track " << trackID << " holds no media";
-    return {};
-}
-
 std::shared_ptr<const ColorAdjustInstruction> instructionOf(const media::VideoComposition& video) {
     EXPECT_TRUE(video.customCompositor);
     EXPECT_EQ(video.instructions.size(), 1u);
@@ -102,6 +94,43 @@ std::shared_ptr<const ColorAdjustInstruction> instructionOf(const media::VideoCo
         throw std::runtime_error("not drawn by the frame compositor");
     }
     return instruction;
+}
+
+// Times a click on the ruler leaves, at every zoom: off the composition's
+// 1/600 s grid, on a half step of it (2.6075 s), a thousandth off one.
+constexpr double rulerClicks[] = {0.7694, 1.9236, 2.6075, 3.3769, 4.1234,
+                                  5.0011, 6.6667, 7.3019, 8.1005};
+
+// The media a composition track lays down, its one run of a source.
+const media::CompositionTrackSegment& mediaOf(media::MutableComposition& composition,
+                                              std::int32_t trackID) {
+    for (const auto& segment : composition.track(trackID)->segments()) {
+        if (!segment.isEmpty()) {
+            return segment;
+        }
+    }
+    throw std::runtime_error("track " + std::to_string(trackID) + " holds no media");
+}
+
+// The left channel of a composition's mixed sound, full scale 1.
+std::vector<float> mixedSound(const media::Composition& composition,
+                              const std::optional<media::AudioMix>& mix) {
+    media::AudioMixer mixer(composition, mix);
+    std::vector<float> left;
+    while (std::optional<media::FloatAudioSamples> run = mixer.next(4096)) {
+        for (std::size_t i = 0; i < run->samples.size(); i += 2) {
+            left.push_back(run->samples[i]);
+        }
+    }
+    return left;
+}
+
+double rms(const std::vector<float>& sound, std::size_t from, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        sum += double(sound[i]) * sound[i];
+    }
+    return std::sqrt(sum / double(count));
 }
 
 class CompositionBuilderTest : public ::testing::Test {
@@ -158,9 +187,10 @@ TEST_F(CompositionBuilderTest, OnlyCrossDissolvesMoveLaterClipsOfTheirTrackEarli
             EXPECT_EQ(entry.clipEndTime, s(5.0 * static_cast<double>(i) + 5));
             EXPECT_EQ(entry.compositionStartTime, s(c.compositionStarts[i]));
             EXPECT_EQ(entry.compositionEndTime, s(c.compositionStarts[i] + 5));
-            EXPECT_EQ(mediaStart(*result.composition, entry.trackID), s(c.compositionStarts[i]));
+            EXPECT_EQ(mediaOf(*result.composition, entry.trackID).target.start,
+                      s(c.compositionStarts[i]));
             // The clip's own sound goes in at the same place.
-            EXPECT_EQ(mediaStart(*result.composition, result.audioEntries[i].trackID),
+            EXPECT_EQ(mediaOf(*result.composition, result.audioEntries[i].trackID).target.start,
                       s(c.compositionStarts[i]));
         }
         EXPECT_EQ(result.videoEntries[3].compositionStartTime, s(5));
@@ -391,7 +421,7 @@ TEST_F(CompositionBuilderTest, SoundThatCannotBePlacedIsLoggedOnceAndLeavesTheCl
 
     ASSERT_EQ(result.videoEntries.size(), 2u);
     ASSERT_EQ(result.audioEntries.size(), 1u);
-    EXPECT_EQ(mediaStart(*result.composition, result.audioEntries[0].trackID), s(3));
+    EXPECT_EQ(mediaOf(*result.composition, result.audioEntries[0].trackID).target.start, s(3));
     EXPECT_EQ(result.composition->tracks().size(), 3u);
     EXPECT_EQ(logger->messages(),
               std::vector<std::string>{
@@ -453,4 +483,104 @@ TEST_F(CompositionBuilderTest, TheFormsCopyTheCompositionAndMixVolumesWithFades)
     PreviewComposition sound = builder.build(projectOf({trackOf(TrackType::audio, {steady})}));
     EXPECT_FALSE(sound.videoComposition);
     EXPECT_TRUE(sound.audioMix);
+}
+
+TEST_F(CompositionBuilderTest, PiecesThatTouchOnTheTimelineTouchInTheCompositionWhereverTheCut) {
+    struct Case {
+        double start;
+        double sourceOffset;
+        double rate;
+    };
+    const Case cases[] = {{0, 0, 1},           {0.3337, 1.2345, 1}, {2.6075, 0, 1},
+                          {0.1, 0.0417, 0.25}, {1.9236, 0.5, 0.5},  {0.5, 0.3, 1.5},
+                          {0.0012, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("start " + std::to_string(c.start) + ", rate " + std::to_string(c.rate));
+        Clip whole = clipOf(TrackType::video, c.start, 0, media->movie());
+        whole.sourceOffset = c.sourceOffset;
+        whole.rate = c.rate;
+        whole.timeRange.duration = (9.5 - c.sourceOffset) / c.rate;
+        std::vector<double> cuts;
+        for (const double click : rulerClicks) {
+            cuts.push_back(c.start + click / 10 * whole.timeRange.duration);
+        }
+        const Project project = projectOf({trackOf(TrackType::video, {whole})});
+        const auto one = builder.buildComposition(project);
+        const auto pieces = builder.buildComposition(splitAtEach(project, cuts));
+        ASSERT_EQ(pieces.videoEntries.size(), cuts.size() + 1);
+        ASSERT_EQ(pieces.audioEntries.size(), cuts.size() + 1);
+        const auto& wholePicture = mediaOf(*one.composition, one.videoEntries[0].trackID);
+        EXPECT_EQ(pieces.contentDuration, one.contentDuration);
+        for (std::size_t i = 0; i + 1 < pieces.videoEntries.size(); ++i) {
+            SCOPED_TRACE("cut " + std::to_string(i));
+            const VideoTrackEntry& before = pieces.videoEntries[i];
+            const VideoTrackEntry& after = pieces.videoEntries[i + 1];
+            EXPECT_EQ(before.clipEndTime, after.clipStartTime);
+            EXPECT_EQ(before.compositionEndTime, after.compositionStartTime);
+            // Picture and sound alike: each piece's source goes on where the
+            // one before left it, where the whole clip has it then.
+            for (const auto& [first, next] :
+                 {std::pair{before.trackID, after.trackID},
+                  std::pair{pieces.audioEntries[i].trackID, pieces.audioEntries[i + 1].trackID}}) {
+                const auto& left = mediaOf(*pieces.composition, first);
+                const auto& right = mediaOf(*pieces.composition, next);
+                EXPECT_EQ(left.target.end(), right.target.start);
+                EXPECT_EQ(left.source.end(), right.source.start);
+                const MediaTime wholeThere = wholePicture.sourceTime(right.target.start);
+                if (c.rate == 1) {
+                    EXPECT_EQ(right.source.start, wholeThere);
+                } else {
+                    EXPECT_LE(
+                        std::abs(right.source.start.value() - wholeThere.convertScale(600).value()),
+                        1);
+                }
+            }
+        }
+    }
+
+    // Clips of other files written end to end at whole milliseconds: no
+    // tick between them, and none over the last one's end.
+    const Clip first = clipOf(TrackType::video, 0, 4.502, media->movie());
+    const Clip second = clipOf(TrackType::video, 4.502, 3.999, media->shortSound());
+    Clip third = clipOf(TrackType::video, 8.501, 1.2345, media->movie());
+    third.sourceOffset = 0.1005;
+    const auto placed =
+        builder.buildComposition(projectOf({trackOf(TrackType::video, {first, second, third})}));
+    ASSERT_EQ(placed.videoEntries.size(), 3u);
+    EXPECT_EQ(placed.videoEntries[0].compositionEndTime,
+              placed.videoEntries[1].compositionStartTime);
+    EXPECT_EQ(placed.videoEntries[1].compositionEndTime,
+              placed.videoEntries[2].compositionStartTime);
+    EXPECT_EQ(placed.contentDuration, s(8.501 + 1.2345));
+}
+
+TEST_F(CompositionBuilderTest, SoundAtAnySpeedFillsEveryPieceToItsEnd) {
+    constexpr std::size_t window = 44100 / 200;
+    // The file's tone: 12000 of full scale.
+    const double toneRms = 12000.0 / 32768 / std::sqrt(2.0);
+    for (const double rate : {1.0, 0.25, 0.5, 0.75, 1.5, 2.0, 4.0}) {
+        Clip clip = clipOf(TrackType::audio, 0, 10 / rate, media->tone());
+        clip.rate = rate;
+        const Project whole = projectOf({trackOf(TrackType::audio, {clip})});
+        std::vector<double> cuts;
+        for (const double click : {rulerClicks[0], rulerClicks[2], rulerClicks[5]}) {
+            cuts.push_back(click / 10 * clip.timeRange.duration);
+        }
+        for (const Project& project : {whole, splitAtEach(whole, cuts)}) {
+            SCOPED_TRACE("rate " + std::to_string(rate) + ", " +
+                         std::to_string(project.tracks[0].clips.size()) + " pieces");
+            const PreviewComposition built = builder.build(project);
+            const std::vector<float> sound = mixedSound(built.composition, built.audioMix);
+            ASSERT_EQ(sound.size(),
+                      std::size_t(std::llround(built.composition.duration().seconds() * 44100)));
+            // Every 5 ms, to the last: the tone, neither dropped nor doubled.
+            for (std::size_t at = 0; at + window <= sound.size(); at += window / 2) {
+                const double level = rms(sound, at, window);
+                EXPECT_GT(level, 0.75 * toneRms) << "at " << double(at) / 44100 << " s";
+                EXPECT_LT(level, 1.25 * toneRms) << "at " << double(at) / 44100 << " s";
+            }
+            const double last = rms(sound, sound.size() - window, window);
+            EXPECT_GT(last, 0.75 * toneRms);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/Project.h"
+#include "domain/usecases/SplitClipUseCase.h"
 
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,21 @@ inline Track trackOf(TrackType type, std::vector<Clip> clips) {
 // The tracks with the longest project duration.
 inline Project projectOf(std::vector<Track> tracks) {
     return Project{std::move(tracks), 3600};
+}
+
+// The project with its first track's clips split at each of `cuts`, as the
+// user splits them: each time the piece that holds the cut.
+inline Project splitAtEach(Project project, const std::vector<double>& cuts) {
+    for (const double cut : cuts) {
+        for (const Clip& piece : project.tracks[0].clips) {
+            if (piece.timeRange.startTime < cut &&
+                cut < piece.timeRange.startTime + piece.timeRange.duration) {
+                project = SplitClipUseCase().applyTo(std::move(project), piece.id, cut);
+                break;
+            }
+        }
+    }
+    return project;
 }
 
 } // namespace vexel::testing

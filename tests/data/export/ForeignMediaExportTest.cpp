@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -194,7 +195,91 @@ Sound soundOf(const std::filesystem::path& movie) {
     return sound;
 }
 
+// The painted number of every frame of the movie, in order.
+std::vector<int> frameNumbers(const std::filesystem::path& movie) {
+    const media::Asset asset = media::Asset::load(movie);
+    media::AssetReader reader(asset, *asset.firstTrack(MediaType::video));
+    EXPECT_TRUE(reader.startReading());
+    std::vector<int> numbers;
+    while (std::optional<media::VideoFrame> frame = reader.copyNextVideoFrame()) {
+        numbers.push_back(vexel::testing::paintedFrameNumber(frame->buffer));
+    }
+    return numbers;
+}
+
 } // namespace
+
+TEST(ForeignMediaExport, CutsAnywhereExportAsTheWholeClipAndClipsEndToEndLeaveNoGap) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
+    auto logger = std::make_shared<NullLogger>();
+    // Lossless, so that a frame composed alike is exported alike.
+    FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = 0});
+    ForeignVideo picture = foreignPicture("libx264", 250, 160, 96, quickX264());
+    picture.paint = vexel::testing::paintFrameNumber;
+    const ForeignMedia phone{.container = "mp4",
+                             .video = picture,
+                             .audio = ForeignAudio{.sampleRate = 44100, .seconds = 10.0}};
+    const std::filesystem::path file = folder / "phone.mp4";
+    vexel::testing::writeForeignMedia(file, phone);
+    const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
+
+    // Cut where clicks on the ruler put the playhead: off the composition's
+    // 1/600 s grid, on half a step of it (2.6075 s), and so that a piece's
+    // length and start, rounded each alone, would miss the frame at 8.1 s.
+    const Project whole = vexel::testing::projectOfWholeFile(file, asset.duration);
+    const Project split = vexel::testing::splitAtEach(
+        whole, {0.7694, 1.9236, 2.6075, 3.3769, 5.0005, 6.6667, 8.101, 9.2507});
+    ASSERT_EQ(split.tracks[0].clips.size(), 9u);
+    const std::filesystem::path wholeMovie =
+        exporter.exportProject(whole, ExportFormat::mp4, {}, {});
+    const std::filesystem::path splitMovie =
+        exporter.exportProject(split, ExportFormat::mp4, {}, {});
+
+    const std::vector<int> frames = frameNumbers(wholeMovie);
+    ASSERT_EQ(frames.size(), 300u);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), -1), 0);
+    EXPECT_EQ(frameNumbers(splitMovie), frames);
+    // Sample by sample the sound of the whole clip: at a cut, a sample of
+    // the tone placed half a sample apart at most, never silence or the
+    // tone twice.
+    const Sound wholeSound = soundOf(wholeMovie);
+    const Sound splitSound = soundOf(splitMovie);
+    ASSERT_EQ(splitSound.left.size(), wholeSound.left.size());
+    double worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < wholeSound.left.size(); ++i) {
+        const double difference = std::abs(splitSound.left[i] - wholeSound.left[i]);
+        if (difference > worst) {
+            worst = difference;
+            worstAt = i;
+        }
+    }
+    EXPECT_LT(worst, 0.02) << "at " << double(worstAt) / wholeSound.rate << " s";
+
+    // Two files end to end at whole milliseconds, the second trimmed: a
+    // picture of one or the other in every frame to the last, the tone
+    // throughout.
+    const std::filesystem::path other = folder / "other.mov";
+    ForeignMedia camera = phone;
+    camera.container = "mov";
+    vexel::testing::writeForeignMedia(other, camera);
+    Clip trimmed = vexel::testing::clipOf(TrackType::video, 4.502, 3.999, other);
+    trimmed.sourceOffset = 1.2345;
+    const Project joined = vexel::testing::projectOf({vexel::testing::trackOf(
+        TrackType::video, {vexel::testing::clipOf(TrackType::video, 0, 4.502, file), trimmed})});
+    const std::filesystem::path joinedMovie =
+        exporter.exportProject(joined, ExportFormat::mp4, {}, {});
+    const std::vector<int> joinedFrames = frameNumbers(joinedMovie);
+    ASSERT_EQ(joinedFrames.size(), 256u);
+    EXPECT_EQ(std::count(joinedFrames.begin(), joinedFrames.end(), -1), 0);
+    const Sound joinedSound = soundOf(joinedMovie);
+    for (double at = 4.40; at < 4.60; at += 0.0025) {
+        EXPECT_GT(joinedSound.level(at, 0.005), 0.75 * kToneRms) << "at " << at << " s";
+        EXPECT_LT(joinedSound.level(at, 0.005), 1.25 * kToneRms) << "at " << at << " s";
+    }
+}
 
 TEST(ForeignMediaExport, EachFileBecomesAClipOfItsLengthAndShapeAndExportsInStep) {
     vexel::testing::TemporaryFolder folder;

@@ -5,6 +5,15 @@
 
 namespace vexel::media::detail {
 
+namespace {
+
+// Sound read on past a sped or slowed segment's end, in source time; more
+// than the tempo filter keeps back (half a window of a few tens of
+// milliseconds for each of its stages).
+const MediaTime tempoLeadOut(1, 4);
+
+} // namespace
+
 AudioTrackRenderer::AudioTrackRenderer(const CompositionTrack& track,
                                        const AudioMixInputParameters* parameters,
                                        std::int64_t firstSample)
@@ -57,8 +66,13 @@ void AudioTrackRenderer::open(const CompositionTrackSegment& segment) {
         source_ = std::move(source);
         return;
     }
+    const bool changesSpeed = segment.source.duration != segment.target.duration;
     AssetReader::Options options;
-    options.timeRange = MediaTimeRange{start, segment.source.end() - start};
+    // The tempo filter gives back its last window only once more sound
+    // follows it: the file's own, where it has more, so that a piece sounds
+    // to its cut as the whole clip does there.
+    options.timeRange = MediaTimeRange{
+        start, segment.source.end() - start + (changesSpeed ? tempoLeadOut : MediaTime::zero())};
     options.audioSampleRate = sampleRate;
     options.audioChannelCount = channelCount;
     source.reader = std::make_unique<AssetReader>(*segment.asset, *track, options);
@@ -66,7 +80,7 @@ void AudioTrackRenderer::open(const CompositionTrackSegment& segment) {
         throw source.reader->error().value_or(
             MediaError(MediaError::Kind::decodingFailed, "Cannot read audio"));
     }
-    if (segment.source.duration != segment.target.duration) {
+    if (changesSpeed) {
         double speed = segment.source.duration.seconds() / segment.target.duration.seconds();
         source.tempo = std::make_unique<TempoFilter>(speed, sampleRate, channelCount);
     }

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -21,6 +22,46 @@ namespace {
 
 using ffmpeg::check;
 using Kind = MediaError::Kind;
+
+// The length, in frames, of the period the end of `sound` repeats best: the
+// lag between 2.5 and 20 ms (the pitch of voices and most instruments) at
+// which its last 20 ms match the sound that far before them most closely.
+// All of it when it is too short to tell.
+std::size_t lastPeriod(const std::vector<std::int16_t>& sound, int channelCount, int sampleRate) {
+    const auto channels = static_cast<std::size_t>(channelCount);
+    const std::size_t frames = sound.size() / channels;
+    const auto shortest = static_cast<std::size_t>(sampleRate / 400);
+    const auto longest = static_cast<std::size_t>(sampleRate / 50);
+    const std::size_t span = longest;
+    if (frames < span + shortest) {
+        return frames;
+    }
+    std::vector<double> mono(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            mono[i] += sound[i * channels + c];
+        }
+    }
+    const std::size_t from = frames - span;
+    std::size_t best = frames;
+    double bestMatch = -2;
+    for (std::size_t lag = shortest; lag <= std::min(longest, from); ++lag) {
+        double both = 0;
+        double end = 0;
+        double before = 0;
+        for (std::size_t i = from; i < frames; ++i) {
+            both += mono[i] * mono[i - lag];
+            end += mono[i] * mono[i];
+            before += mono[i - lag] * mono[i - lag];
+        }
+        const double match = both / std::sqrt(end * before + 1e-9);
+        if (match > bestMatch) {
+            bestMatch = match;
+            best = lag;
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -120,9 +161,36 @@ void TempoFilter::push(const std::int16_t* interleaved, int frames) {
     nextPts_ += frames;
     check(av_buffersrc_add_frame(graph_->source, frame.get()), Kind::decodingFailed,
           "Cannot change the audio's speed");
+
+    // Trimmed now and then, not at every push.
+    end_.insert(end_.end(), interleaved,
+                interleaved + static_cast<std::size_t>(frames) * channelCount_);
+    if (end_.size() > 2 * endLength()) {
+        end_.erase(end_.begin(), end_.end() - static_cast<std::ptrdiff_t>(endLength()));
+    }
+}
+
+std::size_t TempoFilter::endLength() const {
+    return static_cast<std::size_t>(sampleRate_ / 4) * static_cast<std::size_t>(channelCount_);
 }
 
 void TempoFilter::finish() {
+    // The end's last period over and over: sound like the end's own, on
+    // which the last windows are laid as the ones before them.
+    const std::size_t frames = end_.size() / static_cast<std::size_t>(channelCount_);
+    if (frames > 0) {
+        const std::size_t period = lastPeriod(end_, channelCount_, sampleRate_);
+        const std::size_t first = (frames - period) * static_cast<std::size_t>(channelCount_);
+        std::vector<std::int16_t> continued;
+        continued.reserve(endLength());
+        while (continued.size() < endLength()) {
+            const std::size_t taken = std::min(period * static_cast<std::size_t>(channelCount_),
+                                               endLength() - continued.size());
+            continued.insert(continued.end(), end_.begin() + static_cast<std::ptrdiff_t>(first),
+                             end_.begin() + static_cast<std::ptrdiff_t>(first + taken));
+        }
+        push(continued.data(), static_cast<int>(continued.size() / channelCount_));
+    }
     check(av_buffersrc_add_frame(graph_->source, nullptr), Kind::decodingFailed,
           "Cannot change the audio's speed");
 }

@@ -4,6 +4,7 @@
 // libavfilter's atempo, and hands out interleaved float. Internal to the
 // media layer.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,13 @@ public:
     TempoFilter& operator=(const TempoFilter&) = delete;
 
     void push(const std::int16_t* interleaved, int frames);
-    // No more input: what the filter still holds comes out with the next pull.
+    // No more input: all that was pushed comes out with the next pull, and
+    // some more after it. atempo keeps back the last half of its window (some
+    // 20 ms of sound slowed to half speed, 60 ms at a quarter) and lays its
+    // windows where they match best, up to half a window early: sound must
+    // follow the end for the end to come out whole. What follows is the
+    // end's last period repeated, so that the last windows are laid as the
+    // ones before them; the caller takes what it needs.
     void finish();
     // Appends what the filter has ready.
     void pull(std::vector<float>& interleaved);
@@ -34,10 +41,14 @@ public:
     struct Graph;
 
 private:
+    std::size_t endLength() const;
+
     std::unique_ptr<Graph> graph_;
     int sampleRate_;
     int channelCount_;
     std::int64_t nextPts_ = 0;
+    // The latest frames pushed, up to a quarter of a second, for finish().
+    std::vector<std::int16_t> end_;
 };
 
 } // namespace vexel::media::detail
