@@ -490,6 +490,86 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     EXPECT_FALSE(app.graph().mainViewModel().isDirty());
 }
 
+// A clip's file rewritten shorter by another program while its project is
+// open: at the next seek the preview shows what the file now holds, its last
+// picture held over the rest of the clip, never a frame it held before, and
+// names the clip; an export refuses it rather than pass a frozen picture in
+// silence for the project; and the project opened anew names it at once.
+TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRefusedByTheExport) {
+    AppHarness app;
+    const std::filesystem::path media = app.root / "media";
+    writeMovie(media / "good.mp4");
+    const auto talk = [](int seconds) {
+        return vexel::testing::ForeignMedia{
+            .container = "mp4",
+            .video = vexel::testing::ForeignVideo{.frameCount = 25 * seconds},
+            .audio = vexel::testing::ForeignAudio{.seconds = double(seconds)}};
+    };
+    vexel::testing::writeForeignMedia(media / "talk.mp4", talk(10));
+    Project film = filmOf(media, {"good.mp4", "talk.mp4", "good.mp4"});
+    film.tracks[0].clips[1].timeRange = {1, 10};
+    film.tracks[0].clips[2].timeRange = {11, 1};
+    const std::filesystem::path folder = app.root / "Talk.vexel";
+    ProjectPersistenceService().save(film, folder);
+    MainWindow& window = openInFront(app, folder);
+    PreviewViewModel& preview = app.graph().previewViewModel();
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+    EXPECT_TRUE(errors.errorHistory().empty());
+    TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
+    Pointer pointer(ruler);
+    const auto clickAt = [&](double seconds) {
+        pointer.click(QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
+                             ruler.height() / 2));
+    };
+    // The source frame the picture on show paints, from its grey, near
+    // `seconds` on the timeline.
+    const auto shownNear = [&](double seconds) {
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
+            const auto& frame = preview.player().currentVideoFrame();
+            return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
+        })) << "no frame near "
+            << seconds << " s";
+        settle();
+        return std::pair{preview.player().currentVideoFrame()->time.seconds(),
+                         blueOnShow(preview, 0.25)};
+    };
+    clickAt(7);
+    const auto [at, grey] = shownNear(7);
+    EXPECT_NEAR(grey, vexel::testing::foreignFrameLevel(static_cast<int>((at - 1) * 25 + 1e-6)), 3);
+
+    // Its first 5 s written under the same name, as an editor that saves
+    // beside the file and renames leaves it.
+    vexel::testing::writeForeignMedia(media / "half.mp4", talk(5));
+    const std::filesystem::path file = *film.tracks[0].clips[1].assetURL;
+    std::filesystem::rename(media / "half.mp4", folder / "assets" / "talk.mp4");
+    const std::optional<TaskHandle> before = preview.loadingTask();
+    clickAt(7.5);
+    ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt from the file";
+    clickAt(7);
+    EXPECT_NEAR(shownNear(7).second, vexel::testing::foreignFrameLevel(124), 3);
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
+                                               std::chrono::seconds(2)))
+        << "nothing named the clip";
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
+    saveScreenshot(window, "preview-media-cut-short.png");
+
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app),
+              "Export failed: the media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
+    EXPECT_TRUE(!std::filesystem::exists(app.exportFolder()) ||
+                namesIn(app.exportFolder()).empty());
+    EXPECT_EQ(errors.errorHistory().size(), 1u);
+
+    app.dialogs->answerPanel({folder});
+    press(app, Qt::Key_O, Qt::ControlModifier);
+    app.awaitPreview();
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
+                                               std::chrono::seconds(2)));
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
+}
+
 // A clip's file moved away while its project is open, whether the clip is the
 // only one or follows another: the ruler clicked and dragged over it puts the
 // playhead, and the time shown, where the pointer is, and they stay there as

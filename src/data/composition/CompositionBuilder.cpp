@@ -58,6 +58,15 @@ std::optional<MediaTimeRange> fadeRangeInComposition(const Clip& clip,
                           MediaTime::fromSeconds(clip.fadeRange->duration)};
 }
 
+// Whether the file ends more than a frame of the timeline before the
+// clip's part of it: the file was cut short since the clip was made. Less
+// is the file's own rounding (a whole clip is as long as the file's longest
+// track, its last picture or sound frame included).
+bool endsBeforeItsPart(const ClipPlacement& placement, const media::Asset& asset, double rate) {
+    const MediaTime missing = placement.source.end() - asset.duration;
+    return missing > MediaTime::zero() && missing.seconds() / rate > 1.0 / 30;
+}
+
 std::vector<const Clip*> clipsByStart(const Track& track) {
     std::vector<const Clip*> clips;
     for (const Clip& clip : track.clips) {
@@ -258,7 +267,13 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 if (mediaType == MediaType::video) {
                     leftOutEnd = std::max(leftOutEnd, placement.end().seconds());
                 }
+                result.shortClips.push_back(clip->id);
                 continue;
+            }
+            // What the file still holds plays; the last picture holds over
+            // the rest, in silence.
+            if (endsBeforeItsPart(placement, *data.asset, clip->rate)) {
+                result.shortClips.push_back(clip->id);
             }
             result.clipsByTrack.emplace(compositionTrack->trackID(), clip->id);
 
@@ -397,7 +412,7 @@ CompositionBuilder::buildAudioMix(const std::vector<AudioTrackEntry>& entries) {
 PreviewComposition CompositionBuilder::build(const Project& project, std::stop_token stop) const {
     CompositionResult result = buildComposition(project, stop, Unplaceable::leaveOut);
     PreviewComposition preview{result.composition->copy(), std::nullopt,
-                               buildAudioMix(result.audioEntries)};
+                               buildAudioMix(result.audioEntries), std::move(result.shortClips)};
     if (!result.videoEntries.empty()) {
         preview.videoComposition = PreviewCompositionBuilder::buildVideoComposition(
             result.videoEntries, preview.composition, result.contentDuration, logger_);
@@ -407,9 +422,10 @@ PreviewComposition CompositionBuilder::build(const Project& project, std::stop_t
 
 ExportComposition CompositionBuilder::buildForExport(const Project& project,
                                                      std::stop_token stop) const {
-    CompositionResult result = buildComposition(project, stop);
+    CompositionResult result = buildComposition(project, stop, Unplaceable::list);
     ExportComposition exported{result.composition->copy(), std::nullopt,
-                               buildAudioMix(result.audioEntries), std::move(result.clipsByTrack)};
+                               buildAudioMix(result.audioEntries), std::move(result.clipsByTrack),
+                               std::move(result.shortClips)};
     if (!result.videoEntries.empty()) {
         exported.videoComposition = ExportCompositionBuilder::buildVideoComposition(
             result.videoEntries, exported.composition, result.contentDuration, project.textClips(),

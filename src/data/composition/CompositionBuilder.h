@@ -54,6 +54,11 @@ public:
         // The clip each composition track plays, the sound of a video clip
         // included (the carrier is no clip's).
         std::map<std::int32_t, Uuid> clipsByTrack;
+        // The clips whose files end more than a frame before their parts of
+        // them (cut short since the clips were made), in placement order:
+        // placed as far as the files go, or left out, black and silent,
+        // where the files end before the parts begin.
+        std::vector<Uuid> shortClips;
     };
 
     explicit CompositionBuilder(
@@ -65,11 +70,13 @@ public:
     // composition (PreviewCompositionBuilder) and the audio mix. A clip
     // whose media cannot be placed (its file ends before the clip's part of
     // it) is left out, black where it stands, as a clip whose file is gone:
-    // one clip never takes the rest of the project away.
+    // one clip never takes the rest of the project away. Such clips, and
+    // those whose files end within their parts, are listed.
     PreviewComposition build(const Project& project, std::stop_token stop = {}) const;
     // The export form: the same with the export's video composition, which
-    // draws the project's text and image clips (ExportCompositionBuilder).
-    // A clip whose media cannot be placed fails it, naming the clip.
+    // draws the project's text and image clips (ExportCompositionBuilder),
+    // and the clips whose files end before their parts of them listed as
+    // the preview lists them, for the export to refuse.
     ExportComposition buildForExport(const Project& project, std::stop_token stop = {}) const;
 
     // The core build both forms start from. Throws CompositionBuilderError,
@@ -85,8 +92,10 @@ public:
     static double visualContentDuration(const Project& project);
 
 private:
-    // What a build does with a clip whose media cannot be placed.
-    enum class Unplaceable { fail, leaveOut };
+    // What a build does with a clip whose media cannot be placed: fail;
+    // leave it out and list it (a clip with times that are no times is left
+    // out unlisted); list it but fail over times that are no times.
+    enum class Unplaceable { fail, leaveOut, list };
 
     CompositionResult buildComposition(const Project& project, std::stop_token stop,
                                        Unplaceable unplaceable) const;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace vexel {
 
@@ -20,6 +21,9 @@ struct ExportComposition {
     std::optional<media::VideoComposition> videoComposition;
     std::optional<media::AudioMix> audioMix;
     std::map<std::int32_t, Uuid> clipsByTrack;
+    // The clips whose files end before their parts of them
+    // (CompositionBuilder::CompositionResult::shortClips).
+    std::vector<Uuid> shortClips;
 };
 
 } // namespace vexel

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/Uuid.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
 #include "platform/media/VideoComposition.h"
 
 #include <optional>
+#include <vector>
 
 namespace vexel {
 
@@ -15,6 +17,9 @@ struct PreviewComposition {
     media::Composition composition;
     std::optional<media::VideoComposition> videoComposition;
     std::optional<media::AudioMix> audioMix;
+    // The clips whose files end before their parts of them
+    // (CompositionBuilder::CompositionResult::shortClips).
+    std::vector<Uuid> shortClips;
 };
 
 } // namespace vexel

@@ -1,7 +1,6 @@
 #include "data/export/FFmpegExportService.h"
 
 #include "data/composition/ClipPlacement.h"
-#include "data/composition/CompositionBuilderError.h"
 #include "data/export/ExportFileName.h"
 #include "data/export/SampleTransfer.h"
 #include "data/media/MediaReadability.h"
@@ -124,23 +123,26 @@ std::vector<UnavailableMedia> clipsShowing(const Project& project,
     return clips;
 }
 
-// The export form of the project's composition; a clip whose media ends
-// before its part of it fails it naming the clip, as one whose media is gone.
+// The export form of the project's composition. Clips whose files end
+// before their parts of them (cut short since they were made) fail it,
+// named, as clips whose media is gone: the movie would show the last picture
+// frozen in silence, or black, and pass for the project.
 ExportComposition buildNamingClips(const CompositionBuilder& builder, const Project& project,
                                    Logger& logger, std::stop_token stop) {
-    try {
-        return builder.buildForExport(project, stop);
-    } catch (const CompositionBuilderError& error) {
-        if (error.kind() == CompositionBuilderError::Kind::cannotInsertTimeRange &&
-            error.clipId()) {
-            if (std::optional<UnavailableMedia> clip =
-                    clipOf(project, *error.clipId(), UnavailableMedia::Reason::tooShort)) {
-                logger.error("[Export] The media of a clip ends before its part of it");
-                throw ExportError::mediaUnavailable({std::move(*clip)});
-            }
+    ExportComposition exported = builder.buildForExport(project, stop);
+    std::vector<UnavailableMedia> shortened;
+    for (const Uuid& id : exported.shortClips) {
+        if (std::optional<UnavailableMedia> clip =
+                clipOf(project, id, UnavailableMedia::Reason::tooShort)) {
+            shortened.push_back(std::move(*clip));
         }
-        throw;
     }
+    if (!shortened.empty()) {
+        logger.error("[Export] The media of " + std::to_string(shortened.size()) +
+                     " clip(s) ends before their part of it");
+        throw ExportError::mediaUnavailable(std::move(shortened));
+    }
+    return exported;
 }
 
 // Whether the clip lasts a step of the composition's time, as the

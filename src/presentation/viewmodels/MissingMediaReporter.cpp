@@ -19,10 +19,12 @@ std::vector<UnavailableMedia> MissingMediaReporter::looked(const MediaReadabilit
     for (const UnavailableMedia& clip : media.unreadable) {
         unreadable.insert(clip.clipId);
         // The opening of a project finds its files there or not; that a
-        // photo gives no picture, only a look tells.
-        const bool firstSeenUndecodable = clip.reason == UnavailableMedia::Reason::undecodable &&
-                                          !unreadable_.contains(clip.clipId);
-        if (readable_.contains(clip.clipId) || firstSeenUndecodable) {
+        // photo gives no picture, or that a file ends before its clip's
+        // part, only a look tells.
+        const bool onlyALookTells = clip.reason == UnavailableMedia::Reason::undecodable ||
+                                    clip.reason == UnavailableMedia::Reason::tooShort;
+        if (readable_.contains(clip.clipId) ||
+            (onlyALookTells && !unreadable_.contains(clip.clipId))) {
             lost.push_back(clip);
         }
     }

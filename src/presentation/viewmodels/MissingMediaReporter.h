@@ -20,8 +20,9 @@ namespace vexel {
 // again only once the file has been seen readable since. A clip whose media
 // was already unreadable when the preview first looked (one that the
 // project's opening named) is not named again; but a photo that gave no
-// picture then is, as the opening does not decode photos. Changes nothing of
-// the project. GUI thread only.
+// picture then is, as the opening does not decode photos, and so is a clip
+// whose file ends before its part, as the opening does not read the files.
+// Changes nothing of the project. GUI thread only.
 class MissingMediaReporter {
 public:
     MissingMediaReporter(ErrorBannerViewModel& banner, std::shared_ptr<const Clock> clock);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -21,12 +23,15 @@ using playback::TimeControlStatus;
 constexpr double kPlayheadStep = 0.01;
 
 // The files of the clips that `media` found unreadable, each once, and
-// whether a picture is asked of them.
+// whether a picture is asked of them. A file cut short is there: what
+// becomes of it shows in its stamp.
 std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
                                                   const MediaReadability& media) {
     std::unordered_set<Uuid> absent;
     for (const UnavailableMedia& clip : media.unreadable) {
-        absent.insert(clip.clipId);
+        if (clip.reason != UnavailableMedia::Reason::tooShort) {
+            absent.insert(clip.clipId);
+        }
     }
     std::set<PreviewViewModel::AbsentFile> files;
     for (const Track& track : project.tracks) {
@@ -37,6 +42,33 @@ std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
         }
     }
     return {files.begin(), files.end()};
+}
+
+// The files of the project's clips as they stand now, each once; those that
+// cannot be looked at are left to the look at the media.
+std::vector<std::pair<std::filesystem::path, FileStamp>> stampsOf(const Project& project) {
+    std::set<std::filesystem::path> files;
+    for (const Track& track : project.tracks) {
+        for (const Clip& clip : track.clips) {
+            if (clip.assetURL && !clip.assetURL->empty()) {
+                files.insert(*clip.assetURL);
+            }
+        }
+    }
+    std::vector<std::pair<std::filesystem::path, FileStamp>> stamps;
+    for (const std::filesystem::path& file : files) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0) {
+            stamps.emplace_back(file, FileStamp::of(info));
+        }
+    }
+    return stamps;
+}
+
+// Whether a file stands otherwise than its stamp says: changed, or gone.
+bool changedSince(const std::filesystem::path& file, const FileStamp& stamp) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) != 0 || !(FileStamp::of(info) == stamp);
 }
 
 } // namespace
@@ -91,20 +123,20 @@ void PreviewViewModel::togglePlayback() {
         player_->pause();
     } else if (hasContent_.get()) {
         player_->play();
-        lookForReturnedMedia();
+        lookAgainAtMedia();
     }
 }
 
 void PreviewViewModel::seek(double seconds) {
     currentTime_.set(clampedSeek(seconds));
     player_->seek(media::MediaTime::fromSeconds(currentTime_.get()));
-    lookForReturnedMedia();
+    lookAgainAtMedia();
 }
 
 void PreviewViewModel::scrub(double seconds) {
     currentTime_.set(clampedSeek(seconds));
     player_->scrub(media::MediaTime::fromSeconds(currentTime_.get()));
-    lookForReturnedMedia();
+    lookAgainAtMedia();
 }
 
 double PreviewViewModel::clampedSeek(double seconds) const {
@@ -173,24 +205,34 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             co_return;
         }
         QThreadPool* const pool = QThreadPool::globalInstance();
+        struct Built {
+            std::optional<PreviewItem> item;
+            std::vector<std::pair<std::filesystem::path, FileStamp>> files;
+        };
         auto work = [build, project, stop] {
-            std::optional<playback::PlayerItem> item;
+            Built built;
+            // Before the build: a file that changes while it runs is built
+            // again at the next look.
+            built.files = stampsOf(*project);
             try {
-                item = (*build)(*project, stop);
+                built.item = (*build)(*project, stop);
             } catch (...) {
                 // Whatever the reason, an unbuildable project shows the empty
                 // preview; the user sees that, not an error.
             }
-            return item;
+            return built;
         };
-        std::optional<playback::PlayerItem> item = co_await runInBackground(pool, std::move(work));
+        Built built = co_await runInBackground(pool, std::move(work));
         if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
             co_return;
         }
         // A look begun before looks for the files of the content before.
         self->returnLook_.cancel();
         self->absentFiles_.clear();
-        self->showItem(std::move(item), project->endTime());
+        self->builtFiles_ = std::move(built.files);
+        self->shortClips_ = built.item ? std::move(built.item->shortClips) : std::vector<Uuid>{};
+        self->showItem(built.item ? std::optional(std::move(built.item->player)) : std::nullopt,
+                       project->endTime());
         self->shownProject_ = project;
         if (playOn) {
             self->player_->play();
@@ -201,10 +243,11 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
         auto look = [pictures = self->pictures_, project, stop] {
             return MediaReadability::of(*project, stop, pictures.get());
         };
-        const MediaReadability media = co_await runInBackground(pool, std::move(look));
+        MediaReadability media = co_await runInBackground(pool, std::move(look));
         if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
             co_return;
         }
+        media = self->withShortClips(std::move(media));
         self->absentFiles_ = filesOf(*project, media);
         if (self->onMediaChecked_) {
             self->onMediaChecked_(media);
@@ -212,22 +255,43 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
     });
 }
 
-void PreviewViewModel::lookForReturnedMedia() {
-    if (absentFiles_.empty() || !shownProject_ ||
+MediaReadability PreviewViewModel::withShortClips(MediaReadability media) const {
+    if (shortClips_.empty() || !shownProject_) {
+        return media;
+    }
+    const std::unordered_set<Uuid> cutShort(shortClips_.begin(), shortClips_.end());
+    std::erase_if(media.readable, [&](const Uuid& id) {
+        if (!cutShort.contains(id)) {
+            return false;
+        }
+        if (const Clip* clip = shownProject_->findClip(id)) {
+            media.unreadable.push_back(
+                {clip->id, clip->assetName, UnavailableMedia::Reason::tooShort});
+        }
+        return true;
+    });
+    return media;
+}
+
+void PreviewViewModel::lookAgainAtMedia() {
+    if ((absentFiles_.empty() && builtFiles_.empty()) || !shownProject_ ||
         (returnLook_.task() && !returnLook_.task()->isFinished())) {
         return;
     }
     const std::uint64_t shown = loading_.generation();
-    returnLook_.start([self = QPointer(this), files = absentFiles_, pictures = pictures_,
-                       project = shownProject_,
+    returnLook_.start([self = QPointer(this), files = absentFiles_, built = builtFiles_,
+                       pictures = pictures_, project = shownProject_,
                        shown](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [files, pictures, stop] {
-            return std::any_of(files.begin(), files.end(), [&](const AbsentFile& file) {
-                return !stop.stop_requested() &&
-                       !(file.picture
-                             ? MediaReadability::checkPicture(file.path, pictures.get(), stop)
-                             : MediaReadability::check(file.path));
+        auto work = [files, built, pictures, stop] {
+            const bool changed = std::any_of(built.begin(), built.end(), [&](const auto& file) {
+                return !stop.stop_requested() && changedSince(file.first, file.second);
             });
+            return changed || std::any_of(files.begin(), files.end(), [&](const AbsentFile& file) {
+                       return !stop.stop_requested() &&
+                              !(file.picture ? MediaReadability::checkPicture(file.path,
+                                                                              pictures.get(), stop)
+                                             : MediaReadability::check(file.path));
+                   });
         };
         const bool back = co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
         if (!self || stop.stop_requested() || !self->returnLook_.isCurrent(generation)) {
@@ -252,12 +316,13 @@ void PreviewViewModel::lookAfterFailure() {
         auto work = [project, pictures, stop] {
             return MediaReadability::of(*project, stop, pictures.get());
         };
-        const MediaReadability media =
+        MediaReadability media =
             co_await runInBackground(QThreadPool::globalInstance(), std::move(work));
         if (!self || stop.stop_requested() || !self->mediaLook_.isCurrent(generation)) {
             co_return;
         }
         self->mediaLook_.clear(generation);
+        media = self->withShortClips(std::move(media));
         if (!self->onMediaChecked_ || self->onMediaChecked_(media).empty()) {
             co_return;
         }

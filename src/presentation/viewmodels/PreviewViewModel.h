@@ -3,6 +3,7 @@
 #include "data/media/MediaReadability.h"
 #include "domain/entities/Project.h"
 #include "domain/entities/UnavailableMedia.h"
+#include "foundation/FileStamp.h"
 #include "foundation/Logger.h"
 #include "platform/media/Geometry.h"
 #include "platform/playback/Player.h"
@@ -11,6 +12,7 @@
 #include "presentation/cache/OverlayImageCache.h"
 #include "presentation/cache/OverlayVisibilityCache.h"
 #include "presentation/cache/TextRenderCache.h"
+#include "presentation/viewmodels/PreviewItemBuilder.h"
 #include "presentation/viewmodels/runtime/DisplayLink.h"
 #include "presentation/viewmodels/runtime/Observable.h"
 #include "presentation/viewmodels/runtime/TaskHandle.h"
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 namespace vexel {
@@ -36,9 +39,9 @@ class PreviewViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the preview's player item of a project, blocking, on a worker
+    // Builds what the preview plays of a project, blocking, on a worker
     // thread; throws when the project gives nothing to play.
-    using ItemBuild = std::function<playback::PlayerItem(const Project&, std::stop_token)>;
+    using ItemBuild = std::function<PreviewItem(const Project&, std::stop_token)>;
     // Given a look at the media files of the project on show; returns the
     // clips it takes for gone since an earlier look.
     using MediaChecked = std::function<std::vector<UnavailableMedia>(const MediaReadability&)>;
@@ -92,22 +95,25 @@ public:
     void setSuppressReload(bool suppress);
 
     // Pauses while playing; otherwise plays when there is content. Playing
-    // also looks for returned media (below).
+    // also looks at the media again (below).
     void togglePlayback();
     // Moves the playhead at once to `seconds` within 0 ... maxDuration (not a
-    // number gives 0) and seeks the player there exactly; then looks for
-    // returned media.
+    // number gives 0) and seeks the player there exactly; then looks at the
+    // media again.
     void seek(double seconds);
     // The same for each step of a drag of the playhead: the picture may first
     // show a frame at hand near `seconds`, then shows the exact one.
     void scrub(double seconds);
     // Looks again, off the GUI thread, at the files that could not be read
-    // when the content on show was built (their clips play as black): once
-    // one is back, the content is built again with it, keeping the time and,
-    // when it played, playing on. Nothing is said of it: the media is only
-    // named when it goes. Seeks, scrubs and play look by themselves; the
-    // window looks when it comes to the front. One look at a time.
-    void lookForReturnedMedia();
+    // when the content on show was built (their clips play as black), and at
+    // those it was built from: once one is back, or one has changed since
+    // (rewritten by another program, cut short, gone), the content is built
+    // again from the files as they stand, keeping the time and, when it
+    // played, playing on, so that no picture or sound the files no longer
+    // hold plays on. Nothing is said of a file back: the media is only named
+    // when it goes. Seeks, scrubs and play look by themselves; the window
+    // looks when it comes to the front. One look at a time.
+    void lookAgainAtMedia();
     // Replaces what the preview plays with the composition of `project`,
     // cancelling the load before; the player pauses and stays paused, and the
     // new content shows the frame at the time the player stood at when it
@@ -123,6 +129,8 @@ public:
 
     // Whoever is told what became of the media under the preview: after
     // every load, and whenever the player stops because it could not read.
+    // The clips whose files end before their parts of them count as
+    // unreadable (tooShort), though they play what the files hold.
     // When that stop finds clips gone, the preview is rebuilt without them,
     // so that the rest plays on, as after an edit. With none, nobody is told
     // (the preview still looks after every load, for media to wait for).
@@ -157,6 +165,9 @@ private:
     double clampedSeek(double seconds) const;
     // `projectEnd`: where the clips of the project it was built from end.
     void showItem(std::optional<playback::PlayerItem> item, double projectEnd);
+    // `media` with the clips of the content on show cut short by their files
+    // among the unreadable.
+    MediaReadability withShortClips(MediaReadability media) const;
     // `playOn`: play once the new content shows.
     TaskHandle load(std::shared_ptr<const Project> project, bool playOn);
     void lookAfterFailure();
@@ -178,6 +189,11 @@ private:
     // The files of the project on show that could not be read when its
     // content was built.
     std::vector<AbsentFile> absentFiles_;
+    // The files the content on show was built from, as they stood when its
+    // build began.
+    std::vector<std::pair<std::filesystem::path, FileStamp>> builtFiles_;
+    // The clips of the content on show whose files end before their parts.
+    std::vector<Uuid> shortClips_;
     // Whether the photos looked at gave a picture: each is decoded again
     // only once it changes. Shared with the export where one is given.
     std::shared_ptr<PictureVerdicts> pictures_;

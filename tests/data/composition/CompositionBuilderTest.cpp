@@ -367,17 +367,24 @@ TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailT
     }
     EXPECT_TRUE(logger->messages().empty());
     // The preview leaves such a clip out, black and silent where it stands,
-    // and plays the rest of the project to its end.
+    // and plays the rest of the project to its end; a clip whose file ends
+    // within its part plays what the file holds, its last picture held. Both
+    // are listed, by the export's form too, which leaves the refusal to the
+    // export. A clip that outlasts its file by less than a frame is not.
     pastTheEnd.timeRange = {1, 2};
     const Clip before = clipOf(TrackType::video, 0, 1, media->movie());
-    const PreviewComposition preview =
-        builder.build(projectOf({trackOf(TrackType::video, {before, pastTheEnd})}));
+    Clip cutShort = clipOf(TrackType::video, 3, 4, media->movie());
+    cutShort.sourceOffset = 7;
+    Clip roundedShort = clipOf(TrackType::audio, 0, 4, media->tone());
+    roundedShort.sourceOffset = 6.02;
+    const Project shortened = projectOf({trackOf(TrackType::video, {before, pastTheEnd, cutShort}),
+                                         trackOf(TrackType::audio, {roundedShort})});
+    const PreviewComposition preview = builder.build(shortened);
     EXPECT_EQ(preview.composition.tracksWithMediaType(MediaType::video).size(), 2u);
-    EXPECT_EQ(preview.composition.duration(), s(3));
+    EXPECT_EQ(preview.composition.duration(), s(7));
     ASSERT_TRUE(preview.videoComposition);
-    EXPECT_THROW(
-        builder.buildForExport(projectOf({trackOf(TrackType::video, {before, pastTheEnd})})),
-        CompositionBuilderError);
+    EXPECT_EQ(preview.shortClips, (std::vector<Uuid>{pastTheEnd.id, cutShort.id}));
+    EXPECT_EQ(builder.buildForExport(shortened).shortClips, preview.shortClips);
 
     std::stop_source stop;
     stop.request_stop();

@@ -318,23 +318,37 @@ TEST_F(FFmpegExportServiceTest, AClipsMediaGoneOrEndedBeforeItFailsNamingTheClip
         EXPECT_NE(progress.reports().back().phase, Phase::finalizing);
     }
 
-    // A file shortened since its clip was made: the clip's part lies beyond
-    // its end, and the export says so of that clip.
+    // Files cut short since their clips were made, as another program
+    // rewriting them leaves them: one now ends halfway through its clip's
+    // part, one before the part begins. Each is named, and no movie of a
+    // frozen picture in silence passes for the project. A file that ends
+    // less than a frame early is its own rounding.
+    const std::filesystem::path talk = runtime / "talk.mp4";
     const std::filesystem::path shorter = runtime / "shorter.mp4";
+    vexel::testing::writeTestMovie(talk, {.width = 64, .height = 48, .frameCount = 300});
     std::filesystem::copy_file(*media / "silent.mp4", shorter);
-    Clip beyond = clipOf(TrackType::video, 2, 1, shorter);
+    Clip middle = clipOf(TrackType::video, 2, 10, talk);
+    Clip nearlyAll = clipOf(TrackType::audio, 0, 2.02, *media / "clip.mp4");
+    Clip beyond = clipOf(TrackType::video, 12, 1, shorter);
     beyond.sourceOffset = 30;
-    const Project project = projectOf(
-        {trackOf(TrackType::video, {clipOf(TrackType::video, 0, 2, *media / "clip.mp4"), beyond})});
+    const Project project =
+        projectOf({trackOf(TrackType::video,
+                           {clipOf(TrackType::video, 0, 2, *media / "clip.mp4"), middle, beyond}),
+                   trackOf(TrackType::audio, {nearlyAll})});
+    vexel::testing::writeTestMovie(runtime / "half.mp4",
+                                   {.width = 64, .height = 48, .frameCount = 150});
+    std::filesystem::rename(runtime / "half.mp4", talk);
     ProgressLog progress;
     try {
         exportProject(project, ExportFormat::mp4, progress);
         FAIL() << "expected mediaUnavailable";
     } catch (const ExportError& error) {
         EXPECT_EQ(error, ExportError::mediaUnavailable(
-                             {{beyond.id, "shorter.mp4", UnavailableMedia::Reason::tooShort}}));
+                             {{middle.id, "talk.mp4", UnavailableMedia::Reason::tooShort},
+                              {beyond.id, "shorter.mp4", UnavailableMedia::Reason::tooShort}}));
     }
-    EXPECT_EQ(logger->messages().back(), "[Export] The media of a clip ends before its part of it");
+    EXPECT_EQ(logger->messages().back(),
+              "[Export] The media of 2 clip(s) ends before their part of it");
     EXPECT_TRUE(!std::filesystem::exists(exports()) || namesIn(exports()).empty());
 }
 

@@ -461,7 +461,7 @@ TEST(ForeignMediaExport, TransportStreamsShowEachFrameWhateverTheirKeyFramesOrFa
         const Clip unreadable = vexel::testing::clipOf(type, 1, 1, file);
         const Project project = vexel::testing::projectOf(
             {vexel::testing::trackOf(TrackType::video,
-                                     {vexel::testing::clipOf(TrackType::video, 0, 2, camera)}),
+                                     {vexel::testing::clipOf(TrackType::video, 0, 1.2, camera)}),
              vexel::testing::trackOf(type, {unreadable})});
         for (FFmpegExportService* service : {&exporter, &trusting}) {
             try {

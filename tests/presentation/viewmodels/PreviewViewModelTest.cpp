@@ -72,7 +72,7 @@ public:
     explicit BuildGate(std::shared_ptr<const PreviewItemBuilder> builder)
         : builder_(std::move(builder)) {}
 
-    playback::PlayerItem build(const Project& project) {
+    PreviewItem build(const Project& project) {
         double length = project.tracks.front().clips.front().timeRange.duration;
         {
             std::unique_lock lock(mutex_);
@@ -366,7 +366,7 @@ TEST_F(PreviewViewModelTest, AFailedBuildEmptiesThePreviewWithoutAnError) {
 
     // Playing without content (the player was given an item behind the view
     // model's back), toggling still pauses.
-    preview->player().replaceCurrentItem(itemBuilder_->build(twoClips()));
+    preview->player().replaceCurrentItem(itemBuilder_->build(twoClips()).player);
     preview->player().play();
     ASSERT_TRUE(runEventsUntil([&] { return preview->isPlaying(); }));
     preview->togglePlayback();
@@ -392,7 +392,7 @@ TEST_F(PreviewViewModelTest, TearDownEndsTheLinkTheObservationAndTheLoad) {
 
     // The play state no longer follows the player; seeks still move the
     // playhead.
-    preview->player().replaceCurrentItem(itemBuilder_->build(oneClip(2)));
+    preview->player().replaceCurrentItem(itemBuilder_->build(oneClip(2)).player);
     preview->player().play();
     ASSERT_TRUE(runEventsUntil(
         [&] { return preview->player().timeControlStatus() == TimeControlStatus::playing; }));

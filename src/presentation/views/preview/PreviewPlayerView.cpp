@@ -119,7 +119,7 @@ bool PreviewPlayerView::event(QEvent* event) {
     // Back from another program, the user may have put back a file that
     // went missing.
     if (event->type() == QEvent::WindowActivate && preview_) {
-        preview_->lookForReturnedMedia();
+        preview_->lookAgainAtMedia();
     }
     return QWidget::event(event);
 }
