@@ -33,9 +33,9 @@ public:
     void watchWindowsOf(QWidget& main);
     // Raises those windows over `main`, the last opened with the keyboard.
     void bringOpenWindowsToFront() const;
-    // Counts as the user's until dropped: a command from its first question
-    // to the end of what the answers start.
-    [[nodiscard]] HoldCount::Hold holdWhileUserWaits() { return busy_.hold(); }
+    // Counts as the user's until dropped: a command of the window, from its
+    // first question to the end of what the answers start.
+    [[nodiscard]] HoldCount::Hold holdForCommand() { return busy_.hold(); }
 
     // True while the user is in the middle of something in the window.
     bool isWaitingForUser() const { return busy_.isHeld(); }

@@ -324,7 +324,7 @@ void MainWindowCommands::start(TaskHandle::Body body) {
     // From the key to the end of what the answers start: a project handed
     // over meanwhile is asked about once the save the user chose is written,
     // and is not opened under a load or an import the user started.
-    auto counted = std::make_shared<HoldCount::Hold>(dialogs_->holdWhileUserWaits());
+    auto counted = std::make_shared<HoldCount::Hold>(dialogs_->holdForCommand());
     startUncounted([body = std::move(body), counted = std::move(counted)](std::stop_token stop) {
         return body(std::move(stop));
     });
