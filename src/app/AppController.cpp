@@ -109,6 +109,7 @@ AppController::AppController(AppEnvironment environment,
         dialogs = std::make_unique<QtDialogService>(window_.get());
     }
     dialogs_ = std::make_unique<WatchedDialogService>(std::move(dialogs));
+    dialogs_->watchWindowsOf(*window_);
     if (!terminate) {
         terminate = [] { QCoreApplication::quit(); };
     }
@@ -420,6 +421,9 @@ QCoro::Task<void> AppController::discard(QPointer<AppController> self) {
 
 void AppController::takeHandOver(const std::optional<std::filesystem::path>& folder) {
     window_->bringToFront();
+    // The folder waits for what the user has open there, which stays in
+    // front of the window with their keys rather than hidden behind it.
+    dialogs_->bringOpenWindowsToFront();
     if (!folder) {
         return;
     }
@@ -446,10 +450,13 @@ QCoro::Task<void> AppController::openHandedFolder(QPointer<AppController> self,
         co_await startup->finished();
     }
     // Not beside a question or panel the user is answering (an export's save
-    // panel, whose movie would be lost with the project it belongs to): the
-    // folder is opened once they have, and unsaved work asked about then.
-    while (self && self->dialogs_->isAsking()) {
-        QCoro::Task<void> answering = self->dialogs_->untilAnswered();
+    // panel, whose movie would be lost with the project it belongs to), under
+    // what their answer started (a save, so that the work it writes is not
+    // asked about as unsaved), nor beside a window they type into, whose keys
+    // would answer the question: the folder is opened once they are done,
+    // and unsaved work asked about then.
+    while (self && self->dialogs_->isWaitingForUser()) {
+        QCoro::Task<void> answering = self->dialogs_->untilUserIsDone();
         co_await answering;
     }
     if (!self || self->graph_ == nullptr || self->quit_->isQuitAllowed()) {

@@ -55,8 +55,10 @@ public:
 
     // Makes this the user's one editor, before start(): each later start that
     // `instance` hears from brings the window to the front and has its folder
-    // opened as Open does, after the start-up and once no question or panel
-    // waits for the user, asking first about unsaved work; once quitting is
+    // opened as Open does, after the start-up and once the user is done with
+    // what the window has open (a question or panel and what its answer
+    // started, a window that takes their keys), asking first about unsaved
+    // work, and telling them when they keep it instead; once quitting is
     // decided no later start is taken, so that one waits to become the editor
     // itself. The instance's lock is let go of when the controller goes.
     //

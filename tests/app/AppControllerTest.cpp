@@ -483,6 +483,10 @@ TEST(AppControllerTest, AFolderHandedOverOpensAfterTheStartUpAndTheUnsavedWorkQu
     EXPECT_TRUE(document.isDirty());
     EXPECT_FALSE(document.currentProjectURL());
     EXPECT_EQ(harness.graph().timelineViewModel().project().textClips(), unsaved.textClips());
+    // The question did not name the folder: the user is told it was not opened.
+    const std::optional<AppError> told = harness.graph().errorBannerViewModel().currentError();
+    ASSERT_TRUE(told) << "the folder was dropped without a word";
+    EXPECT_EQ(told->message, "The folder \u201cHanded Film\u201d was not opened");
 
     ASSERT_TRUE(handOverFromAnotherStart(paths, folder));
     ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return dialogs.asked.size() == 3; }));

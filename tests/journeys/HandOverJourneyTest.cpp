@@ -18,17 +18,24 @@
 #include "journeys/SteadyEdits.h"
 #include "platform/media/Asset.h"
 #include "presentation/support/EventLoop.h"
+#include "presentation/support/Keyboard.h"
+#include "presentation/views/shell/CommandPaletteDialog.h"
+#include "presentation/views/shell/MainWindowCommands.h"
+#include "presentation/views/shell/SettingsDialog.h"
+#include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "support/NameSquatter.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -208,6 +215,169 @@ void handedDuringExportSession(const std::vector<std::string>& arguments) {
     // Asked once: nothing more once the folder opened.
     EXPECT_FALSE(waitUntil([] { return shownQuestion() != nullptr; }, 1s));
     test::saveScreen(app->window(), QStringLiteral("journey-handed-during-export-opened.png"));
+}
+
+namespace {
+
+// Keys typed as a person types them: into the window that has the keyboard,
+// whichever that is by then.
+void typeIntoFocus(const QString& text, Qt::Key last = Qt::Key_unknown) {
+    for (const QChar character : text) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        ASSERT_NE(focus, nullptr) << "no window has the keyboard";
+        QTest::keyClick(focus, character.toLatin1());
+    }
+    if (last != Qt::Key_unknown) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        ASSERT_NE(focus, nullptr) << "no window has the keyboard";
+        QTest::keyClick(focus, last);
+    }
+}
+
+// Adds a title the user has not saved, after what the project holds.
+void addUnsavedTitle(EditorGraph& graph, const std::string& text) {
+    EditCommand::AddText title;
+    title.text = text;
+    title.at = graph.timelineViewModel().project().endTime();
+    title.duration = 1;
+    test::awaitTask(graph.timelineViewModel().executeCommand(title));
+    ASSERT_TRUE(graph.mainViewModel().isDirty());
+}
+
+// Announces `step` and waits for the later start it asks for to hand its
+// folder over; then checks that, given the time it takes to open a folder or
+// ask, nothing comes beside what the user has open: no other question, and
+// the shown project stays.
+void handOverBeside(AppController& app, const char* step, QMessageBox* open = nullptr) {
+    const std::optional<TaskHandle> before = app.lastHandOver();
+    announce(step);
+    ASSERT_TRUE(waitUntil([&] { return app.lastHandOver() != before; }, 60s))
+        << "no folder was handed over";
+    const std::optional<std::filesystem::path> shown =
+        app.editorGraph()->mainViewModel().currentProjectURL();
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            QMessageBox* question = shownQuestion();
+            return (question != nullptr && question != open) ||
+                   app.editorGraph()->mainViewModel().currentProjectURL() != shown;
+        },
+        2s))
+        << "the hand-over went on beside what the user has open";
+}
+
+// Once the save the user answered has written `saved`, the handed folder
+// opens without a question: nothing is unsaved by then.
+void expectSavedThenOpened(const AppController& app, const std::filesystem::path& saved,
+                           const std::string& title, const std::filesystem::path& handed) {
+    const MainViewModel& document = app.editorGraph()->mainViewModel();
+    ASSERT_TRUE(waitUntil(
+        [&] { return shownQuestion() != nullptr || document.currentProjectURL() == handed; }, 60s))
+        << "the folder handed over did not open";
+    if (QMessageBox* question = shownQuestion()) {
+        ADD_FAILURE() << "asked \"" << question->text().toStdString() << "\" with nothing unsaved";
+        ASSERT_NO_FATAL_FAILURE(click(*question, QStringLiteral("Cancel")));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectOpened(app, handed));
+    EXPECT_EQ(textNames(ProjectPersistenceService().load(saved)), std::vector<std::string>{title})
+        << "the project was not saved where the user said";
+}
+
+} // namespace
+
+void handedBesideUserSession(const std::vector<std::string>& arguments) {
+    ASSERT_EQ(arguments.size(), 6u) << "the folder to save in, the five folders handed over";
+    const std::filesystem::path saved = arguments[0];
+    const std::vector<std::filesystem::path> handed(arguments.begin() + 1, arguments.end());
+
+    std::unique_ptr<AppController> app;
+    ASSERT_NO_FATAL_FAILURE(startPastWelcome(app));
+    MainWindow& window = app->window();
+    EditorGraph& graph = *app->editorGraph();
+    const MainViewModel& document = graph.mainViewModel();
+
+    // Save As's panel, answered with a new name and Save.
+    ASSERT_NO_FATAL_FAILURE(addUnsavedTitle(graph, "Saved in the panel"));
+    test::press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Project As"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, handOverBesideSaveAsPanel));
+    test::saveScreen(window, QStringLiteral("journey-handed-during-save-as-panel.png"));
+    ASSERT_NO_FATAL_FAILURE(answerFilePanel(*panel, saved));
+    ASSERT_NO_FATAL_FAILURE(expectSavedThenOpened(*app, saved, "Saved in the panel", handed[0]));
+
+    // Its Replace question, answered Replace.
+    ASSERT_NO_FATAL_FAILURE(addUnsavedTitle(graph, "Saved over"));
+    activate(window);
+    test::press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    panel = waitForFilePanel(QStringLiteral("Save Project As"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(answerFilePanel(*panel, saved));
+    QMessageBox* replace = test::waitForQuestion();
+    ASSERT_NE(replace, nullptr);
+    ASSERT_TRUE(replace->text().endsWith(QStringLiteral("Do you want to replace it?")));
+    ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, handOverBesideReplaceQuestion, replace));
+    test::saveScreen(window, QStringLiteral("journey-handed-during-replace-question.png"));
+    ASSERT_NO_FATAL_FAILURE(click(*replace, QStringLiteral("Replace")));
+    ASSERT_NO_FATAL_FAILURE(expectSavedThenOpened(*app, saved, "Saved over", handed[1]));
+
+    // The Add Text form, typed into and ended with Return: the keys are the
+    // form's, and the unsaved work is asked about once it has closed.
+    ASSERT_NO_FATAL_FAILURE(addUnsavedTitle(graph, "Unsaved"));
+    activate(window);
+    auto* timeline = window.findChild<TimelinePanel*>();
+    ASSERT_NE(timeline, nullptr) << "the window shows no timeline";
+    chooseFromMenu(*timeline->actionBar()->addButton(), QStringLiteral("Add Text"));
+    AddTextPopover* form = timeline->addTextPopover();
+    ASSERT_TRUE(waitUntil([&] { return form->isVisible(); })) << "no add-text form opened";
+    ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QStringLiteral("Typed ")));
+    ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, handOverBesideAddText));
+    EXPECT_TRUE(form->isVisible()) << "the form closed under the user's hands";
+    test::saveScreen(window, QStringLiteral("journey-handed-during-add-text.png"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QStringLiteral("title"), Qt::Key_Return));
+    QMessageBox* question = test::waitForQuestion();
+    ASSERT_NE(question, nullptr) << "the unsaved work was not asked about";
+    EXPECT_EQ(question->text(), QStringLiteral("Save changes to the current project?"));
+    EXPECT_EQ(textNames(shownProject(*app)), (std::vector<std::string>{"Unsaved", "Typed title"}))
+        << "the keys did not go to the form";
+    EXPECT_TRUE(textNames(ProjectPersistenceService().load(handed[1])).empty())
+        << "the Return saved the project";
+    test::saveScreen(window, QStringLiteral("journey-handed-after-add-text-question.png"));
+    ASSERT_NO_FATAL_FAILURE(click(*question, QStringLiteral("Don't Save")));
+    ASSERT_NO_FATAL_FAILURE(expectOpened(*app, handed[2]));
+
+    // Windows that take the user's keys hold the hand-over until they close.
+    const struct {
+        const char* step;
+        QKeyCombination keys;
+        std::function<QWidget*()> opened;
+        const char* typed;
+        const char* screenshot;
+    } windows[] = {
+        {handOverBesideSettings, Qt::CTRL | Qt::Key_Comma,
+         [&] { return static_cast<QWidget*>(window.commands().settingsDialog()); }, "",
+         "journey-handed-during-settings.png"},
+        {handOverBesidePalette, Qt::CTRL | Qt::Key_K,
+         [&] { return static_cast<QWidget*>(window.commands().palette()); }, "fade",
+         "journey-handed-during-palette.png"},
+    };
+    std::size_t next = 3;
+    for (const auto& [step, keys, opened, typed, screenshot] : windows) {
+        SCOPED_TRACE(step);
+        activate(window);
+        test::press(window, keys);
+        ASSERT_TRUE(waitUntil([&] { return opened() != nullptr && opened()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened()));
+        ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QString::fromLatin1(typed)));
+        ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, step));
+        EXPECT_TRUE(opened() != nullptr && opened()->isVisible());
+        test::saveScreen(window, QString::fromLatin1(screenshot));
+        ASSERT_NO_FATAL_FAILURE(typeIntoFocus({}, Qt::Key_Escape));
+        EXPECT_TRUE(waitUntil([&] { return opened() == nullptr || !opened()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(expectOpened(*app, handed[next]));
+        ++next;
+    }
+    EXPECT_FALSE(document.isDirty());
 }
 
 void holdingSession(const std::vector<std::string>&) {
@@ -483,6 +653,33 @@ TEST(HandOverJourney, AFolderHandedOverDuringAnExportsSavePanelOpensOnceTheMovie
         ASSERT_TRUE(std::filesystem::is_regular_file(movie));
         EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), 2.0, 0.05);
     }
+}
+
+// A folder handed over while the user answers Save As's panel or its Replace
+// question, types into the Add Text form, or has the settings or the command
+// palette open waits for them: the answered save is written and nothing is
+// left unsaved to ask about, the keys stay the user's, and the folder opens
+// once the window has closed.
+TEST(HandOverJourney, AFolderHandedOverWaitsForWhatTheUserAnswersOrTypesIn) {
+    const JourneyHome home;
+    const std::filesystem::path projects = home / "projects";
+    QStringList arguments{argument(projects / "Saved Film")};
+    std::vector<std::filesystem::path> handed;
+    for (int n = 1; n <= 5; ++n) {
+        handed.push_back(projects / ("Handed Film " + std::to_string(n)));
+        saveProjectFolder(handed.back(), "Music " + std::to_string(n));
+        arguments.push_back(argument(handed.back()));
+    }
+    ChildSession running(handedBesideUserSessionStep, arguments, home.environment());
+    const char* steps[] = {handOverBesideSaveAsPanel, handOverBesideReplaceQuestion,
+                           handOverBesideAddText, handOverBesideSettings, handOverBesidePalette};
+    for (std::size_t n = 0; n < handed.size(); ++n) {
+        SCOPED_TRACE(steps[n]);
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(steps[n]), 180s));
+        EXPECT_EQ(runProgram(home, {argument(handed[n])}, home.path()), 0)
+            << "the later start did not hand its folder over and end";
+    }
+    EXPECT_TRUE(running.succeeds(120s)) << "the running editor's checks failed";
 }
 
 TEST(HandOverJourney, AKilledEditorBlocksNoStartAndOfStartsAtOnceOneRuns) {

@@ -33,6 +33,7 @@ std::optional<ChildStep> findChildStep(std::string_view name) {
         {everydayReopenedStep, everydayReopened},
         {receivingSessionStep, receivingSession},
         {handedDuringExportSessionStep, handedDuringExportSession},
+        {handedBesideUserSessionStep, handedBesideUserSession},
         {holdingSessionStep, holdingSession},
         {stagingSessionStep, stagingSession},
         {secondStartStep, secondStart},

@@ -104,6 +104,22 @@ inline constexpr const char* handedDuringExportSessionStep = "handed-during-expo
 inline constexpr const char* exportPanelOpen = "journey: the export's save panel is open";
 void handedDuringExportSession(const std::vector<std::string>& arguments);
 
+// With unsaved work each time, answers Save As's panel with the folder named
+// first, then Save As over that folder with Replace; types into the Add Text
+// form and adds with Return; opens the settings, then the command palette
+// typed into, each closed with Escape. Announces each step while it is open,
+// and checks that the project folder handed over then by a later start (the
+// arguments after the first, in order) comes to nothing beside it, and opens
+// afterwards: asked about only when unsaved work is left, and never answered
+// by the keys typed for the window.
+inline constexpr const char* handedBesideUserSessionStep = "handed-beside-user-session";
+inline constexpr const char* handOverBesideSaveAsPanel = "journey: save as panel open";
+inline constexpr const char* handOverBesideReplaceQuestion = "journey: replace question open";
+inline constexpr const char* handOverBesideAddText = "journey: add text typed into";
+inline constexpr const char* handOverBesideSettings = "journey: settings open";
+inline constexpr const char* handOverBesidePalette = "journey: command palette typed into";
+void handedBesideUserSession(const std::vector<std::string>& arguments);
+
 // Starts the editor and announces that it runs, until it is killed.
 inline constexpr const char* holdingSessionStep = "holding-session";
 inline constexpr const char* editorRunning = "journey: the editor runs";

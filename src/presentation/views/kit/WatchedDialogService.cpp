@@ -9,14 +9,14 @@ WatchedDialogService::WatchedDialogService(std::unique_ptr<DialogService> inner)
 
 QCoro::Task<int> WatchedDialogService::alert(AlertRequest request) {
     // Dropped as the answer returns, before the asker goes on with it.
-    const HoldCount::Hold asking = open_.hold();
+    const HoldCount::Hold asking = busy_.hold();
     QCoro::Task<int> answering = inner_->alert(std::move(request));
     co_return co_await answering;
 }
 
 QCoro::Task<std::vector<std::filesystem::path>>
 WatchedDialogService::filePanel(FilePanelRequest request) {
-    const HoldCount::Hold asking = open_.hold();
+    const HoldCount::Hold asking = busy_.hold();
     QCoro::Task<std::vector<std::filesystem::path>> answering =
         inner_->filePanel(std::move(request));
     co_return co_await answering;
@@ -24,6 +24,16 @@ WatchedDialogService::filePanel(FilePanelRequest request) {
 
 void WatchedDialogService::openUrl(const QUrl& url) {
     inner_->openUrl(url);
+}
+
+void WatchedDialogService::watchWindowsOf(QWidget& main) {
+    windows_ = std::make_unique<OpenWindowWatch>(main, busy_);
+}
+
+void WatchedDialogService::bringOpenWindowsToFront() const {
+    if (windows_) {
+        windows_->bringToFront();
+    }
 }
 
 } // namespace vexel

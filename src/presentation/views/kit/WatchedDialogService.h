@@ -2,17 +2,24 @@
 
 #include "presentation/viewmodels/runtime/HoldCount.h"
 #include "presentation/views/kit/DialogService.h"
+#include "presentation/views/kit/OpenWindowWatch.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
+class QWidget;
+
 namespace vexel {
 
 // The dialog service that everything of one window asks through, which knows
-// whether a question or panel is waiting for the user, so that what comes
-// from outside the window (a project handed over by a later start) is put to
-// the user only once they have answered, rather than beside it.
+// whether the user is in the middle of something there: a question or panel
+// waiting for its answer, what an answer started (the save a panel was
+// answered for), or a window that takes the user's keys (a form, the
+// settings). What comes from outside the window (a project handed over by a
+// later start) is put to the user only once they are done, rather than
+// beside it, where it would take their keys or ask about work that is about
+// to be saved.
 class WatchedDialogService final : public DialogService {
 public:
     explicit WatchedDialogService(std::unique_ptr<DialogService> inner);
@@ -21,15 +28,25 @@ public:
     QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest request) override;
     void openUrl(const QUrl& url) override;
 
-    // True while an alert or a panel waits for its answer.
-    bool isAsking() const { return open_.isHeld(); }
-    // Completes once no alert or panel waits for its answer; one may have
-    // opened again by the time the caller goes on.
-    QCoro::Task<void> untilAnswered() { return open_.untilReleased(); }
+    // Counts the windows of `main` that take the user's keys, from now on and
+    // while the service lives.
+    void watchWindowsOf(QWidget& main);
+    // Raises those windows over `main`, the last opened with the keyboard.
+    void bringOpenWindowsToFront() const;
+    // Counts as the user's until dropped: a command of the window, from its
+    // first question to the end of what the answers start.
+    [[nodiscard]] HoldCount::Hold holdForCommand() { return busy_.hold(); }
+
+    // True while the user is in the middle of something in the window.
+    bool isWaitingForUser() const { return busy_.isHeld(); }
+    // Completes once the user is done with all of it; something may have
+    // begun again by the time the caller goes on.
+    QCoro::Task<void> untilUserIsDone() { return busy_.untilReleased(); }
 
 private:
     std::unique_ptr<DialogService> inner_;
-    HoldCount open_;
+    HoldCount busy_;
+    std::unique_ptr<OpenWindowWatch> windows_;
 };
 
 } // namespace vexel

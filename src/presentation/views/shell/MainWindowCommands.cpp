@@ -3,6 +3,7 @@
 #include "domain/entities/EditCommand.h"
 #include "domain/entities/ExportFormat.h"
 #include "presentation/helpers/PaletteCommandBuilder.h"
+#include "presentation/viewmodels/AppError.h"
 #include "presentation/viewmodels/ExportDirectory.h"
 #include "presentation/views/kit/EditRunner.h"
 #include "presentation/views/kit/IconRegistry.h"
@@ -62,6 +63,15 @@ FilePanelRequest projectSavePanel(QString title,
     }
     return request;
 }
+
+std::string notOpenedMessage(const std::filesystem::path& folder) {
+    return QStringLiteral("The folder \u201c%1\u201d was not opened")
+        .arg(shownName(folder))
+        .toStdString();
+}
+
+constexpr const char* notOpenedDetail =
+    "Your unsaved changes were kept. Open it with Open Project... once you are ready.";
 
 AlertRequest replaceProjectQuestion(const std::filesystem::path& folder) {
     return AlertRequest{
@@ -199,7 +209,7 @@ QAction& MainWindowCommands::action(WindowCommand command, const QString& title)
     throw std::out_of_range("no menu item of the command with that title");
 }
 
-void MainWindowCommands::setDialogService(DialogService& dialogs) {
+void MainWindowCommands::setDialogService(WatchedDialogService& dialogs) {
     dialogs_ = &dialogs;
 }
 
@@ -216,7 +226,9 @@ void MainWindowCommands::attach(EditorGraph& graph) {
     connect(
         &graph.instructionViewModel().exportCoordinator(),
         &ExportCoordinator::exportSaveRequestChanged, this,
-        [this] { start([self = QPointer(this)](std::stop_token) { return settleExport(self); }); },
+        [this] {
+            startUncounted([self = QPointer(this)](std::stop_token) { return settleExport(self); });
+        },
         Qt::QueuedConnection);
     connect(&graph.tutorialNotifier(), &TutorialNotifier::showTutorial, this, [this] {
         start([self = QPointer(this)](std::stop_token) {
@@ -305,6 +317,20 @@ void MainWindowCommands::run(WindowCommand command) {
 }
 
 void MainWindowCommands::start(TaskHandle::Body body) {
+    if (dialogs_ == nullptr) {
+        startUncounted(std::move(body));
+        return;
+    }
+    // From the key to the end of what the answers start: a project handed
+    // over meanwhile is asked about once the save the user chose is written,
+    // and is not opened under a load or an import the user started.
+    auto counted = std::make_shared<HoldCount::Hold>(dialogs_->holdForCommand());
+    startUncounted([body = std::move(body), counted = std::move(counted)](std::stop_token stop) {
+        return body(std::move(stop));
+    });
+}
+
+void MainWindowCommands::startUncounted(TaskHandle::Body body) {
     std::shared_ptr<Logger> logger =
         graph_ != nullptr ? graph_->logger() : std::make_shared<NullLogger>();
     lastTask_ = TaskHandle::start(std::move(body), std::move(logger));
@@ -513,10 +539,20 @@ MainWindowCommands::openProjectAfterConfirming(QPointer<MainWindowCommands> self
 QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWindowCommands> self,
                                                                 std::filesystem::path folder) {
     QCoro::Task<bool> confirming = confirmDiscard(self);
-    if (co_await confirming && self) {
+    const bool confirmed = co_await confirming;
+    if (!self || self->graph_ == nullptr) {
+        co_return;
+    }
+    if (confirmed) {
         QCoro::Task<void> opening = self->graph_->mainViewModel().loadProject(folder);
         co_await opening;
+        co_return;
     }
+    // The folder came from outside the window: the question did not name it,
+    // so the user is told what became of it.
+    self->graph_->errorBannerViewModel().pushError(
+        AppError::make(ErrorCategory::validation, notOpenedMessage(folder),
+                       self->graph_->clock()->now(), std::string(notOpenedDetail)));
 }
 
 QCoro::Task<void>

@@ -9,7 +9,7 @@
 #include "presentation/viewmodels/runtime/HoldCount.h"
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/viewmodels/runtime/TurnQueue.h"
-#include "presentation/views/kit/DialogService.h"
+#include "presentation/views/kit/WatchedDialogService.h"
 #include "presentation/views/shell/WindowCommand.h"
 
 #include <QAction>
@@ -53,8 +53,9 @@ public:
     QAction& action(WindowCommand command, const QString& title) const;
 
     // Every question and panel goes through `dialogs`, which must outlive the
-    // commands.
-    void setDialogService(DialogService& dialogs);
+    // commands; each command counts there as the user's until what it asked
+    // has been done.
+    void setDialogService(WatchedDialogService& dialogs);
     // The editor the commands act on, once; it must outlive them.
     void attach(EditorGraph& graph);
     EditorGraph* graph() const { return graph_; }
@@ -79,7 +80,8 @@ public:
     QCoro::Task<void> newProjectWithConfirmation();
     QCoro::Task<void> openProjectWithConfirmation();
     // Opens the project folder `folder` once unsaved work is settled, as Open
-    // does with the folder its panel gives.
+    // does with the folder its panel gives; the banner says so when the user
+    // keeps the work and the folder is not opened.
     QCoro::Task<void> openProjectFolderWithConfirmation(std::filesystem::path folder);
     // A fresh project with the tutorial's welcome, once unsaved work is settled.
     QCoro::Task<void> restartTutorialWithConfirmation();
@@ -113,6 +115,8 @@ private:
     void makeActions(QWidget& window, QAction& quitAction);
     void run(WindowCommand command);
     void start(TaskHandle::Body body);
+    // Not counted as the user's: the task waits for what comes from outside.
+    void startUncounted(TaskHandle::Body body);
     void deleteSelectedClip();
     void splitAtPlayhead();
     void showSaveDialogIfAsked();
@@ -146,7 +150,7 @@ private:
     // without an item.
     std::vector<CommandAction> actions_;
     QPointer<QWidget> window_;
-    DialogService* dialogs_ = nullptr;
+    WatchedDialogService* dialogs_ = nullptr;
     EditorGraph* graph_ = nullptr;
     std::unique_ptr<CheckForUpdatesViewModel> updateCheck_;
     // Finished exports are settled one after the other.
