@@ -51,9 +51,32 @@ void PictureVerdicts::rememberLocked(const std::filesystem::path& file, const Fi
     for (const auto& [path, at] : same) {
         const auto found = carried_.find(path);
         if (found != carried_.end() && found->second.copyStamp == at) {
-            carried_.erase(found);
+            untieLocked(found);
         }
     }
+}
+
+void PictureVerdicts::tieLocked(const std::filesystem::path& copy, Carried carried) {
+    if (const auto found = carried_.find(copy); found != carried_.end()) {
+        untieLocked(found);
+    }
+    if (carried_.size() >= capacity) {
+        carried_.clear();
+        copiesOf_.clear();
+    }
+    copiesOf_.emplace(carried.original, copy);
+    carried_.emplace(copy, std::move(carried));
+}
+
+void PictureVerdicts::untieLocked(std::map<std::filesystem::path, Carried>::iterator tie) {
+    const auto [first, last] = copiesOf_.equal_range(tie->second.original);
+    for (auto copy = first; copy != last; ++copy) {
+        if (copy->second == tie->first) {
+            copiesOf_.erase(copy);
+            break;
+        }
+    }
+    carried_.erase(tie);
 }
 
 std::vector<PictureVerdicts::StampedFile>
@@ -72,9 +95,11 @@ PictureVerdicts::samePictureLocked(const std::filesystem::path& file,
                                                         !isIn(found->second.original)) {
             same.emplace_back(found->second.original, found->second.originalStamp);
         }
-        for (const auto& [copy, carried] : carried_) {
-            if (carried.original == at.first && carried.originalStamp == at.second && !isIn(copy)) {
-                same.emplace_back(copy, carried.copyStamp);
+        const auto [first, last] = copiesOf_.equal_range(at.first);
+        for (auto copy = first; copy != last; ++copy) {
+            const Carried& carried = carried_.at(copy->second);
+            if (carried.originalStamp == at.second && !isIn(copy->second)) {
+                same.emplace_back(copy->second, carried.copyStamp);
             }
         }
     }
@@ -112,8 +137,8 @@ std::optional<bool> PictureVerdicts::decodes(const std::filesystem::path& file,
             // One decode of a picture at a time: the one under way most
             // likely finds what this one would; when it was of the file as it
             // stood before, the loop decodes it as it stands now.
-            if (!decodeEnded_.wait(
-                    lock, stop, [&] { return !awaitedLocked(samePictureLocked(file, stamp)); })) {
+            // A copy carried meanwhile is found on the next round.
+            if (!decodeEnded_.wait(lock, stop, [&] { return !awaitedLocked(same); })) {
                 return std::nullopt;
             }
         }
@@ -163,10 +188,7 @@ void PictureVerdicts::carry(const std::filesystem::path& original,
     const FileStamp originalStamp = FileStamp::of(originalInfo);
     const FileStamp copyStamp = FileStamp::of(copyInfo);
     const std::lock_guard lock(mutex_);
-    if (carried_.size() >= capacity && !carried_.contains(copy)) {
-        carried_.clear();
-    }
-    carried_.insert_or_assign(copy, Carried{copyStamp, original, originalStamp});
+    tieLocked(copy, Carried{copyStamp, original, originalStamp});
     // Known already: the copy is known as well. Otherwise whichever decode of
     // the two comes first answers for both.
     for (const auto& [path, at] : samePictureLocked(copy, copyStamp)) {

@@ -83,14 +83,17 @@ private:
     // Whether a decode under way will answer for the file: its own (of any
     // stamp: one decode of a file at a time), or one of the same picture.
     bool awaitedLocked(const std::vector<StampedFile>& same) const;
+    void tieLocked(const std::filesystem::path& copy, Carried carried);
+    void untieLocked(std::map<std::filesystem::path, Carried>::iterator tie);
 
     mutable std::mutex mutex_;
     std::condition_variable_any decodeEnded_;
     std::map<std::filesystem::path, Verdict> verdicts_;
     // The files being decoded now, as they stood when the decode began.
     std::map<std::filesystem::path, FileStamp> decoding_;
-    // By copy.
+    // By copy; and the copies by original, to find them from it.
     std::map<std::filesystem::path, Carried> carried_;
+    std::multimap<std::filesystem::path, std::filesystem::path> copiesOf_;
     std::function<void(const std::filesystem::path&)> whileDecoding_;
     std::size_t decodeCount_ = 0;
 };
