@@ -11,7 +11,11 @@
 // each photo before adding it.
 // Then Save As into a project folder, which copies the photos: the decodes
 // of the preview's look that follows and of the export's check (target none),
-// against the same look at copies the findings did not follow.
+// against the same look at copies the findings did not follow. And Save As
+// while the look is still decoding the photos, half of them checked: the
+// photos decoded more than once by the look, the one on the copies that the
+// save's rebuild starts and the export's check (target none), and when
+// every photo is checked, against the import without a save.
 //
 // Usage: bench_photo_import [runs] (3 unless given).
 
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -109,16 +114,39 @@ std::vector<Clip> imageClips(const bench::Editor& editor) {
     return editor.graph().timelineViewModel().project().imageClips();
 }
 
-// Whether the look has found of every photo clip whether it decodes.
-bool everyPhotoChecked(const bench::Editor& editor) {
+// How many photo clips the look has found whether they decode.
+std::size_t photosChecked(const bench::Editor& editor) {
     const PictureVerdicts& verdicts = editor.graph().previewViewModel().pictureVerdicts();
     const std::vector<Clip> clips = imageClips(editor);
-    return clips.size() == kJpegs + kHeics &&
-           std::all_of(clips.begin(), clips.end(), [&](const Clip& clip) {
-               struct stat info {};
-               return clip.assetURL && ::stat(clip.assetURL->c_str(), &info) == 0 &&
-                      verdicts.decoded(*clip.assetURL, FileStamp::of(info)).has_value();
-           });
+    return static_cast<std::size_t>(
+        std::count_if(clips.begin(), clips.end(), [&](const Clip& clip) {
+            struct stat info {};
+            return clip.assetURL && ::stat(clip.assetURL->c_str(), &info) == 0 &&
+                   verdicts.decoded(*clip.assetURL, FileStamp::of(info)).has_value();
+        }));
+}
+
+bool everyPhotoChecked(const bench::Editor& editor) {
+    return photosChecked(editor) == kJpegs + kHeics;
+}
+
+// Every clip of the editor's project names a copy in the folder's "assets",
+// and the look has found of every photo whether it decodes.
+bool everyCopyChecked(const bench::Editor& editor, const std::filesystem::path& folder) {
+    const std::vector<Clip> clips = imageClips(editor);
+    return std::all_of(clips.begin(), clips.end(),
+                       [&](const Clip& clip) {
+                           return clip.assetURL->parent_path() == folder / "assets";
+                       }) &&
+           everyPhotoChecked(editor);
+}
+
+std::vector<QUrl> urlsOf(const std::vector<std::filesystem::path>& photos) {
+    std::vector<QUrl> urls;
+    for (const std::filesystem::path& photo : photos) {
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(photo.string())));
+    }
+    return urls;
 }
 
 // The longest gap between the GUI thread's handlings of a 1 ms timer.
@@ -187,10 +215,7 @@ struct ImportFigures {
 // clip is on the timeline (no preview is built meanwhile), then moves on.
 ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesystem::path>& photos,
                            bool live) {
-    std::vector<QUrl> urls;
-    for (const std::filesystem::path& photo : photos) {
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(photo.string())));
-    }
+    const std::vector<QUrl> urls = urlsOf(photos);
     std::optional<RealTimeClock> realTime;
     if (live) {
         realTime.emplace(editor);
@@ -277,13 +302,7 @@ void saveAs(bench::Editor& editor, const std::filesystem::path& root) {
     const std::filesystem::path folder = root / "Beach.vexel";
     RealTimeClock realTime(editor);
     editor.await(editor.graph().mainViewModel().saveTo(folder), "Save As");
-    bench::runUntil(
-        [&] {
-            const std::vector<Clip> clips = imageClips(editor);
-            return !clips.empty() && clips.front().assetURL->parent_path() == folder / "assets" &&
-                   everyPhotoChecked(editor);
-        },
-        "the look after Save As");
+    bench::runUntil([&] { return everyCopyChecked(editor, folder); }, "the look after Save As");
     const std::optional<TaskHandle>& loading = editor.graph().previewViewModel().loadingTask();
     bench::runUntil([&] { return !loading || loading->isFinished(); }, "the preview's rebuild");
     const Project saved = editor.graph().timelineViewModel().project();
@@ -313,6 +332,42 @@ void saveAs(bench::Editor& editor, const std::filesystem::path& root) {
                 shared.decodeCount() - decodedBefore, lookCpu);
 }
 
+// One Add File of the photos into a new editor, its clock following the real
+// one, and Save As once the look has checked half of them: the rest are being
+// decoded, or not begun. `withoutSaveMs`: when the import checked every
+// photo without a save.
+void saveAsDuringTheLook(const std::filesystem::path& home,
+                         const std::vector<std::filesystem::path>& photos, double withoutSaveMs) {
+    bench::Editor editor(home);
+    PictureVerdicts& shared = editor.graph().previewViewModel().pictureVerdicts();
+    RealTimeClock realTime(editor);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    editor.await(editor.graph().mainViewModel().addFiles(urlsOf(photos)), "the import");
+    bench::runUntil([&] { return photosChecked(editor) >= photos.size() / 2; },
+                    "half the photos checked");
+    const double savedAtMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+    const std::size_t checkedAtSave = photosChecked(editor);
+    const std::size_t decodingAtSave = shared.decodeCount() - checkedAtSave;
+    const std::filesystem::path folder = home / "Beach.vexel";
+    editor.await(editor.graph().mainViewModel().saveTo(folder), "Save As");
+    bench::runUntil([&] { return everyCopyChecked(editor, folder); }, "the look after Save As");
+    const double checkedMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+    const std::optional<TaskHandle>& loading = editor.graph().previewViewModel().loadingTask();
+    bench::runUntil([&] { return !loading || loading->isFinished(); }, "the preview's rebuild");
+    // Whatever a look stopped by the rebuild still decodes ends too.
+    QThreadPool::globalInstance()->waitForDone();
+    const Project saved = editor.graph().timelineViewModel().project();
+    const MediaReadability checked = MediaReadability::of(saved, {}, &shared);
+    std::printf("Save As during the look, at %.0f ms with %zu of %zu photos checked and %zu being "
+                "decoded: %zu decodes in all, %zu photos decoded again by the look, the one "
+                "after the save and the export's check (%zu clips readable) (target 0); every "
+                "photo checked at %.0f ms (without the save: %.0f ms), at load %.1f\n",
+                savedAtMs, checkedAtSave, photos.size(), decodingAtSave, shared.decodeCount(),
+                shared.decodeCount() - std::min(shared.decodeCount(), photos.size()),
+                checked.readable.size(), checkedMs, withoutSaveMs, loadAverage());
+}
+
 int run(const std::filesystem::path& root, int runs) {
     const std::vector<std::filesystem::path> photos = writePhotos(root / "photos");
     double serialWall = 0;
@@ -330,6 +385,7 @@ int run(const std::filesystem::path& root, int runs) {
                 lookWall, lookCpu, lookCpu / serialCpu, lookDecodes, loadAverage());
     std::fflush(stdout);
     for (int n = 1; n <= runs; ++n) {
+        double checkedLiveMs = 0;
         for (const bool live : {false, true}) {
             const std::filesystem::path home =
                 root / ("run-" + std::to_string(n) + (live ? "-live" : "-held"));
@@ -344,6 +400,7 @@ int run(const std::filesystem::path& root, int runs) {
                             n, figures.clipsMs, figures.checkedMs, figures.longestStallMs,
                             figures.cpuSeconds, figures.cpuSeconds / serialCpu, figures.decodes,
                             figures.decodesWithTheClips, loadAverage());
+                checkedLiveMs = figures.checkedMs;
                 if (n == 1) {
                     saveAs(editor, home);
                 }
@@ -358,6 +415,10 @@ int run(const std::filesystem::path& root, int runs) {
             }
             std::fflush(stdout);
         }
+        // In an editor of its own, the one before gone.
+        saveAsDuringTheLook(root / ("run-" + std::to_string(n) + "-save-during"), photos,
+                            checkedLiveMs);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -120,7 +120,8 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
         unfinishedSaves = ProjectPersistenceService::defaultUnfinishedSavesFolder();
     } catch (const std::exception&) {
     }
-    // What the looks found of the photos a save copies holds for the copies.
+    // What the looks find of the photos a save copies, before or after it,
+    // holds for the copies.
     services.documentStorage = DocumentStorage::over(
         std::make_shared<ProjectPersistenceService>(nullptr, std::move(unfinishedSaves)),
         projectRepository_, nullptr, pictureVerdicts_);

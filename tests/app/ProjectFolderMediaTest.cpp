@@ -1,5 +1,7 @@
 #include "app/AppHarness.h"
+#include "data/media/DecodeGate.h"
 #include "data/media/FFmpegMediaLoaderError.h"
+#include "data/media/ManyPhotos.h"
 #include "data/persistence/ProjectPersistenceService.h"
 #include "presentation/helpers/TimeFormatting.h"
 #include "presentation/support/Pointer.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -921,6 +924,89 @@ TEST(ProjectFolderMediaTest, PhotosJoinAtOnceAndAreDecodedOnceThroughSaveAsReope
     EXPECT_EQ(verdicts.decodeCount(), 3u) << "the reopened photos were decoded again";
     EXPECT_EQ(errors.currentError()->message,
               "The media of \u201Cscratched.png\u201D gives no picture that can be decoded");
+}
+
+// Photos chosen in the window's file panel, more than the preview's look
+// decodes at once, and the look held at its decodes while the document is
+// saved: Save As while the look is under way, the look ending after it; then
+// Save of more photos while another look is under way, which the preview,
+// rebuilt on the copies, stops with some decodes begun and others not. No
+// photo is decoded twice, and each that gives no picture is named once; the
+// export's check decodes nothing either.
+TEST(ProjectFolderMediaTest, PhotosSavedWhileTheLookDecodesThemAreNotDecodedAgain) {
+    AppHarness app;
+    app.launch();
+    app.graph().tutorialState().setCurrentStep(std::nullopt);
+    MainWindow& window = app.app->window();
+    PreviewViewModel& preview = app.graph().previewViewModel();
+    PictureVerdicts& verdicts = preview.pictureVerdicts();
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+    const std::filesystem::path folder = app.root / "Shore.vexel";
+    // The decodes are held on other threads, which wake nothing here.
+    QTimer polling;
+    polling.start(5);
+
+    std::size_t photoCount = 0;
+    for (const bool saveAs : {true, false}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        const std::vector<std::filesystem::path> photos = vexel::testing::writeMorePhotosThanCores(
+            app.root / (saveAs ? "beach" : "dunes"), saveAs ? "scratched.png" : "torn.png");
+        photoCount += photos.size();
+        vexel::testing::DecodeGate gate(verdicts);
+        app.dialogs->answerPanel(photos);
+        window.commands().action(WindowCommand::openFilePicker).trigger();
+        settle();
+        awaitTask(window.commands().lastTask()->finished());
+        settle();
+        app.time->advance(std::chrono::seconds(1));
+        const std::optional<TaskHandle> looking = preview.loadingTask();
+        ASSERT_TRUE(looking);
+        ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return gate.held() > 0; }))
+            << "the look decoded nothing";
+
+        if (saveAs) {
+            app.dialogs->answerPanel({folder});
+        }
+        press(app, Qt::Key_S,
+              saveAs ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        const std::vector<Clip> clips = app.graph().timelineViewModel().project().imageClips();
+        ASSERT_EQ(clips.size(), photoCount);
+        for (const Clip& clip : clips) {
+            ASSERT_EQ(clip.assetURL->parent_path(), folder / "assets") << clip.assetName;
+        }
+        EXPECT_FALSE(looking->isFinished()) << "the look ended before the save";
+        if (saveAs) {
+            // The look ends before the preview is rebuilt on the copies.
+            gate.open();
+            awaitTask(looking->finished());
+        } else {
+            settle();
+            app.time->advance(std::chrono::seconds(1));
+            ASSERT_NE(preview.loadingTask(), looking) << "the preview was not rebuilt";
+            gate.open();
+        }
+        app.awaitPreview();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+        settle();
+        EXPECT_EQ(verdicts.decodeCount(), photoCount) << "photos were decoded again";
+        ASSERT_TRUE(errors.currentError());
+        EXPECT_EQ(errors.currentError()->message,
+                  "The media of \u201C" + photos.back().filename().string() +
+                      "\u201D gives no picture that can be decoded");
+    }
+    EXPECT_EQ(errors.errorHistory().size(), 2u);
+    // The first photo drawn once its overlay is made.
+    window.grab();
+    OverlayImageCache& overlays = preview.overlayImageCache();
+    EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return overlays.count() > 0; }));
+    settle();
+    saveScreenshot(window, "photos-saved-during-look-named.png");
+
+    exportWithKeys(app);
+    EXPECT_EQ(lastChatMessage(app),
+              "Export failed: the media of 2 clips gives no picture that can be decoded: "
+              "\u201Cscratched.png\u201D, \u201Ctorn.png\u201D");
+    EXPECT_EQ(verdicts.decodeCount(), photoCount) << "the export decoded photos again";
 }
 
 } // namespace

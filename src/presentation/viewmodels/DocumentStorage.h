@@ -39,9 +39,10 @@ struct DocumentStorage {
     Relocate relocate;
 
     // Over project folders on disk; the file work runs on `worker` (none: the
-    // global thread pool), never on the GUI thread. What `pictures` found of
-    // a photo a save copies holds for its copy, so that a saved project's
-    // photos, reopened too, are not decoded again.
+    // global thread pool), never on the GUI thread. What `pictures` finds of
+    // a photo a save copies, before the save or after it (a look still at it
+    // then), holds for its copy, so that a saved project's photos, reopened
+    // too, are not decoded again.
     static DocumentStorage over(std::shared_ptr<const ProjectPersistence> persistence,
                                 std::shared_ptr<ProjectRepository> repository,
                                 QThreadPool* worker = nullptr,
