@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -540,6 +541,53 @@ struct AssetReader::Impl {
         out.resize(static_cast<std::size_t>(converted) * static_cast<std::size_t>(channels));
     }
 
+    // Where the sound frame stamped `timestamp`, of `samples` samples, begins
+    // on the asset's timeline. A container that times sound coarser than
+    // its samples (Matroska and WebM to the millisecond) stamps a frame up
+    // to a tick off where its samples lie after those before it: read from
+    // a cut, the sound would come that much early or late against the same
+    // sound read through it, a jump at every cut. Where every packet holds
+    // as many samples, a frame begins a whole number of packets after the
+    // first, and as far into its packet as the decoder skipped of it (what
+    // it skips at the start, and after some seeks): it is put there, unless
+    // that lies more than a tick from its stamp (a stream whose packets are
+    // not all alike).
+    MediaTime soundFrameStart(std::int64_t timestamp, int samples) const {
+        const MediaTime stamped = detail::assetTime(*stream, asset, timestamp);
+        const AVCodecParameters& codec = *stream->codecpar;
+        const AVRational base = stream->time_base;
+        const int rate = codec.sample_rate;
+        // Opus packets last 2.5 to 60 ms, and mostly 20: where they are
+        // shorter, only the frames that begin on 20 ms find their place.
+        const int packetSize = codec.frame_size > 0                 ? codec.frame_size
+                               : codec.codec_id == AV_CODEC_ID_OPUS ? 960
+                                                                    : 0;
+        if (rate <= 0 || packetSize <= 0 || samples <= 0 || samples > packetSize ||
+            stream->start_time == AV_NOPTS_VALUE || base.num <= 0 || base.den <= 0 ||
+            static_cast<std::int64_t>(base.num) * rate <= base.den) {
+            return stamped;
+        }
+        // The first frame, less what the decoder skips of it, stamped as the
+        // decoder stamps it, is where reading from the start puts it: the
+        // first packet begins that skip before it.
+        const int skipped = std::max(codec.initial_padding, 0);
+        const MediaTime firstPacket =
+            detail::assetTime(*stream, asset,
+                              stream->start_time +
+                                  av_rescale_q(skipped, AVRational{1, rate}, base)) -
+            MediaTime(skipped, rate);
+        const MediaTime intoPacket(packetSize - samples, rate);
+        const double packets = (stamped - intoPacket - firstPacket).seconds() * rate / packetSize;
+        if (!(std::fabs(packets) < 1e15)) {
+            return stamped;
+        }
+        const MediaTime placed =
+            firstPacket + intoPacket + MediaTime(std::llround(packets) * packetSize, rate);
+        const MediaTime tick(base.num, base.den);
+        const MediaTime off = placed > stamped ? placed - stamped : stamped - placed;
+        return off <= tick ? placed : stamped;
+    }
+
     // Sample index (at the output rate, from the anchor) of a time.
     std::int64_t sampleIndex(const MediaTime& time) const {
         return (time - *audioAnchor).convertScale(outputRate).value();
@@ -583,7 +631,7 @@ struct AssetReader::Impl {
                 if (!audioAnchor) {
                     audioAnchor =
                         frame->best_effort_timestamp != AV_NOPTS_VALUE
-                            ? detail::assetTime(*stream, asset, frame->best_effort_timestamp)
+                            ? soundFrameStart(frame->best_effort_timestamp, frame->nb_samples)
                             : MediaTime::zero();
                 }
             }

@@ -223,40 +223,62 @@ TEST(ForeignMediaExport, CutsAnywhereExportAsTheWholeClipAndClipsEndToEndLeaveNo
                              .audio = ForeignAudio{.sampleRate = 44100, .seconds = 10.0}};
     const std::filesystem::path file = folder / "phone.mp4";
     vexel::testing::writeForeignMedia(file, phone);
-    const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
-
-    // Cut where clicks on the ruler put the playhead: off the composition's
-    // 1/600 s grid, on half a step of it (2.6075 s), and so that a piece's
-    // length and start, rounded each alone, would miss the frame at 8.1 s.
-    const Project whole = vexel::testing::projectOfWholeFile(file, asset.duration);
-    const Project split = vexel::testing::splitAtEach(
-        whole, {0.7694, 1.9236, 2.6075, 3.3769, 5.0005, 6.6667, 8.101, 9.2507});
-    ASSERT_EQ(split.tracks[0].clips.size(), 9u);
-    const std::filesystem::path wholeMovie =
-        exporter.exportProject(whole, ExportFormat::mp4, {}, {});
-    const std::filesystem::path splitMovie =
-        exporter.exportProject(split, ExportFormat::mp4, {}, {});
-
-    const std::vector<int> frames = frameNumbers(wholeMovie);
-    ASSERT_EQ(frames.size(), 300u);
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), -1), 0);
-    EXPECT_EQ(frameNumbers(splitMovie), frames);
-    // Sample by sample the sound of the whole clip: at a cut, a sample of
-    // the tone placed half a sample apart at most, never silence or the
-    // tone twice.
-    const Sound wholeSound = soundOf(wholeMovie);
-    const Sound splitSound = soundOf(splitMovie);
-    ASSERT_EQ(splitSound.left.size(), wholeSound.left.size());
-    double worst = 0;
-    std::size_t worstAt = 0;
-    for (std::size_t i = 0; i < wholeSound.left.size(); ++i) {
-        const double difference = std::abs(splitSound.left[i] - wholeSound.left[i]);
-        if (difference > worst) {
-            worst = difference;
-            worstAt = i;
+    // Matroska and WebM time their sound to the millisecond, coarser than
+    // its samples; their sound is resampled from 48 kHz.
+    ForeignVideo vp9 =
+        foreignPicture("libvpx-vp9", 250, 160, 96, {{"deadline", "realtime"}, {"cpu-used", "8"}});
+    vp9.paint = vexel::testing::paintFrameNumber;
+    const std::vector<std::pair<std::filesystem::path, ForeignMedia>> files{
+        {file, phone},
+        {folder / "camera.mkv",
+         {.container = "matroska", .video = picture, .audio = ForeignAudio{.seconds = 10.0}}},
+        {folder / "screen.webm",
+         {.container = "webm",
+          .video = vp9,
+          .audio = ForeignAudio{.encoder = "libopus", .seconds = 10.0}}},
+    };
+    for (const auto& [path, media] : files) {
+        SCOPED_TRACE(path.filename());
+        if (path != file) {
+            vexel::testing::writeForeignMedia(path, media);
         }
+        const MediaAsset asset = FFmpegMediaLoader().loadAsset(path);
+
+        // Cut where clicks on the ruler put the playhead: off the
+        // composition's 1/600 s grid, on half a step of it (2.6075 s), and
+        // so that a piece's length and start, rounded each alone, would miss
+        // the frame at 8.1 s.
+        const Project whole = vexel::testing::projectOfWholeFile(path, asset.duration);
+        const Project split = vexel::testing::splitAtEach(
+            whole, {0.7694, 1.9236, 2.6075, 3.3769, 5.0005, 6.6667, 8.101, 9.2507});
+        ASSERT_EQ(split.tracks[0].clips.size(), 9u);
+        const std::filesystem::path wholeMovie =
+            exporter.exportProject(whole, ExportFormat::mp4, {}, {});
+        const std::filesystem::path splitMovie =
+            exporter.exportProject(split, ExportFormat::mp4, {}, {});
+
+        // Ten seconds, and a frame more where the sound outlasts the picture.
+        const std::vector<int> frames = frameNumbers(wholeMovie);
+        ASSERT_GE(frames.size(), 300u);
+        ASSERT_LE(frames.size(), 301u);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), -1), 0);
+        EXPECT_EQ(frameNumbers(splitMovie), frames);
+        // Sample by sample the sound of the whole clip: at a cut, the tone
+        // placed a sample apart at most, never silence or the tone twice.
+        const Sound wholeSound = soundOf(wholeMovie);
+        const Sound splitSound = soundOf(splitMovie);
+        ASSERT_EQ(splitSound.left.size(), wholeSound.left.size());
+        double worst = 0;
+        std::size_t worstAt = 0;
+        for (std::size_t i = 0; i < wholeSound.left.size(); ++i) {
+            const double difference = std::abs(splitSound.left[i] - wholeSound.left[i]);
+            if (difference > worst) {
+                worst = difference;
+                worstAt = i;
+            }
+        }
+        EXPECT_LT(worst, 0.03) << "at " << double(worstAt) / wholeSound.rate << " s";
     }
-    EXPECT_LT(worst, 0.02) << "at " << double(worstAt) / wholeSound.rate << " s";
 
     // Two files end to end at whole milliseconds, the second trimmed: a
     // picture of one or the other in every frame to the last, the tone

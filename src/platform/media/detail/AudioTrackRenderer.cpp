@@ -11,6 +11,8 @@ namespace {
 // than the tempo filter keeps back (half a window of a few tens of
 // milliseconds for each of its stages).
 const MediaTime tempoLeadOut(1, 4);
+// More than a sample at any rate.
+const MediaTime sampleSlack(1, 1000);
 
 } // namespace
 
@@ -68,11 +70,16 @@ void AudioTrackRenderer::open(const CompositionTrackSegment& segment) {
     }
     const bool changesSpeed = segment.source.duration != segment.target.duration;
     AssetReader::Options options;
-    // The tempo filter gives back its last window only once more sound
-    // follows it: the file's own, where it has more, so that a piece sounds
-    // to its cut as the whole clip does there.
-    options.timeRange = MediaTimeRange{
-        start, segment.source.end() - start + (changesSpeed ? tempoLeadOut : MediaTime::zero())};
+    // A little more than the segment on either side: the reader's samples
+    // lie on its own grid, up to a sample off this one, and a sample short
+    // at either end would be a click of silence at a cut. What is read
+    // before is skipped, what is read after is never taken. The tempo
+    // filter gives back its last window only once more sound follows it:
+    // the file's own, where it has more, so that a piece sounds to its cut
+    // as the whole clip does there.
+    const MediaTime readFrom = max(start - sampleSlack, MediaTime::zero());
+    options.timeRange = MediaTimeRange{readFrom, segment.source.end() - readFrom +
+                                                     (changesSpeed ? tempoLeadOut : sampleSlack)};
     options.audioSampleRate = sampleRate;
     options.audioChannelCount = channelCount;
     source.reader = std::make_unique<AssetReader>(*segment.asset, *track, options);
