@@ -16,13 +16,18 @@
 namespace vexel::testing {
 
 // An item whose sound tells where in it playback is: second i sounds its own
-// tone, tones[i] Hz, over the test movie's picture (320 x 240, 30 frames a
-// second), as long as the tones last. Its files are written into `folder`.
+// tone, tones[i] Hz, as long as the tones last, over `picture` (at its own
+// size), or over the test movie's picture (320 x 240, 30 frames a second)
+// when none is given. Its files are written into `folder`.
 inline playback::PlayerItem tonedItem(const std::filesystem::path& folder,
-                                      const std::vector<double>& tones) {
+                                      const std::vector<double>& tones,
+                                      std::shared_ptr<const media::Asset> picture = nullptr) {
     using namespace media;
     const int seconds = static_cast<int>(tones.size());
-    writeTestMovie(folder / "picture.mp4", {.frameCount = 30 * seconds, .hasAudio = false});
+    if (!picture) {
+        writeTestMovie(folder / "picture.mp4", {.frameCount = 30 * seconds, .hasAudio = false});
+        picture = std::make_shared<const Asset>(Asset::load(folder / "picture.mp4"));
+    }
     std::vector<std::int16_t> sound;
     for (int second = 0; second < seconds; ++second) {
         for (int i = 0; i < 44100; ++i) {
@@ -32,7 +37,6 @@ inline playback::PlayerItem tonedItem(const std::filesystem::path& folder,
         }
     }
     writeWav(folder / "tones.wav", 44100, 2, sound);
-    auto picture = std::make_shared<const Asset>(Asset::load(folder / "picture.mp4"));
     auto tonesAsset = std::make_shared<const Asset>(Asset::load(folder / "tones.wav"));
 
     MutableComposition composition;
@@ -45,7 +49,7 @@ inline playback::PlayerItem tonedItem(const std::filesystem::path& folder,
                           MediaTime::zero());
     playback::PlayerItem item{composition.copy()};
     VideoComposition form;
-    form.renderSize = {320, 240};
+    form.renderSize = picture->firstTrack(MediaType::video)->naturalSize;
     VideoCompositionLayerInstruction layer;
     layer.trackID = video->trackID();
     form.instructions = {std::make_shared<LayerVideoCompositionInstruction>(

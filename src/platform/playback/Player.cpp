@@ -68,6 +68,12 @@ void Player::startRun(const MediaTime& start, bool scrubbing) {
         awaitingFrame_ = true;
         seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start), scrubbing,
                          shownIndex());
+        // Asked to play, it reads ahead meanwhile: one after the other, the
+        // two decodes from the key frame before would keep the picture and
+        // the sound standing for both. A drag's steps read nothing ahead.
+        if (wantsToPlay_ && !scrubbing) {
+            startPipeline();
+        }
     } else if (item_) {
         startPipeline();
     }
@@ -100,7 +106,7 @@ void Player::startPipeline() {
 }
 
 void Player::updateStatus() {
-    bool playing = wantsToPlay_ && item_ && ready_ && !ended_ && !error_;
+    bool playing = wantsToPlay_ && item_ && ready_ && !awaitingFrame_ && !ended_ && !error_;
     sink_->setPlaying(playing);
     if (playing && seeker_) {
         // Playback reads through decoders of its own.
@@ -166,6 +172,9 @@ void Player::play() {
         return;
     }
     wantsToPlay_ = true;
+    if (awaitingFrame_ && !pipeline_) {
+        startPipeline();
+    }
     updateStatus();
 }
 
@@ -283,7 +292,9 @@ void Player::seekShown(std::uint64_t run, media::VideoFrame frame, bool passed) 
     // Only the frame the seek asked for ends its wait.
     if (run == run_ && !passed && awaitingFrame_) {
         awaitingFrame_ = false;
-        startPipeline();
+        if (!pipeline_) {
+            startPipeline();
+        }
         updateStatus();
     }
 }

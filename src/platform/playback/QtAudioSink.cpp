@@ -135,10 +135,22 @@ void QtAudioSink::feed() {
     if (drainingEarlierRuns_ && devicePlayed_ >= runFirstFrame_) {
         drainingEarlierRuns_ = false;
     }
-    const bool running = playing || drainingEarlierRuns_;
-    if (running != devicePlaying_) {
-        running ? output_->resume() : output_->suspend();
-        devicePlaying_ = running;
+    // Suspended only to hold sound: an empty device plays nothing anyway, and
+    // suspending one as it runs dry races the server's word of the underrun,
+    // after which Qt no longer resumes it.
+    const bool running =
+        playing || drainingEarlierRuns_ || (devicePlaying_ && devicePlayed_ >= deviceWritten_);
+    if (running && !devicePlaying_) {
+        // Should that word have come after all, Qt takes the device for idle
+        // and resumes only a suspended one.
+        if (output_->state() != QAudio::SuspendedState) {
+            output_->suspend();
+        }
+        output_->resume();
+        devicePlaying_ = true;
+    } else if (!running && devicePlaying_) {
+        output_->suspend();
+        devicePlaying_ = false;
     }
 
     // The run's sound goes to the device only once the run plays: a device

@@ -442,6 +442,11 @@ public:
             gate_->changed_.notify_all();
         }
         void startRequest(VideoCompositionRequest& request) override {
+            {
+                std::lock_guard lock(gate_->mutex_);
+                gate_->asked_.insert(request.compositionTime());
+                gate_->changed_.notify_all();
+            }
             if (!gate_->held_ || request.compositionTime() == *gate_->held_) {
                 std::unique_lock lock(gate_->mutex_);
                 gate_->entered_ = true;
@@ -471,6 +476,10 @@ public:
     bool holds() {
         return waitFor([&] { return entered_; });
     }
+    // Waits, for a while at most, until the frame at `time` is asked for.
+    bool asked(MediaTime time) {
+        return waitFor([&] { return asked_.contains(time); });
+    }
     // Waits, for a while at most, until every compositor made is gone.
     bool allGone() {
         return waitFor([&] { return alive_ == 0; });
@@ -489,6 +498,7 @@ private:
     bool entered_ = false;
     bool open_ = false;
     int alive_ = 0;
+    std::set<MediaTime> asked_;
 };
 
 } // namespace
@@ -525,6 +535,39 @@ TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
     ASSERT_TRUE(showsFrame(player, 0));
     EXPECT_TRUE(samePixels(player.currentVideoFrame()->buffer, first));
     EXPECT_EQ(player.seekStatistics().fromCache, 1);
+}
+
+TEST_F(PlayerTest, ASeekWhilePlayingReadsAheadWhileItsFrameIsMadeAndPlaysOnOnceItShows) {
+    auto gate = std::make_shared<Gate>(MediaTime(75, 30));
+    PlayerItem held = item(kClipFrames);
+    held.videoComposition->customCompositor = [gate] {
+        return std::make_unique<Gate::Compositor>(gate);
+    };
+    Player player(clock_, std::make_unique<SilentAudioSink>(clock_));
+    auto letGo = qScopeGuard([&] { gate->letGo(); });
+    record(player);
+    player.replaceCurrentItem(held);
+    ASSERT_TRUE(waitForFrames(1));
+    player.play();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+
+    // Far beyond what playing from the start reads ahead: the frames after
+    // the seek's are read while its own is still being made, not after it.
+    player.seek(MediaTime(75, 30));
+    ASSERT_TRUE(gate->holds());
+    EXPECT_TRUE(gate->asked(MediaTime(76, 30)));
+    EXPECT_EQ(player.timeControlStatus(), TimeControlStatus::waitingToPlayAtSpecifiedRate);
+    EXPECT_EQ(player.currentTime(), MediaTime(75, 30));
+
+    // Once it shows, playing goes on from it.
+    gate->letGo();
+    ASSERT_TRUE(showsFrame(player, 75));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+    clock_->advanceTo(after(clock_->now(), 1));
+    ASSERT_TRUE(showsFrame(player, 76));
+    EXPECT_EQ(player.currentTime(), MediaTime(76, 30));
 }
 
 TEST_F(PlayerTest, AFrameOfAnEarlierSeekNeverTakesThePictureBackAgainstTheHand) {
