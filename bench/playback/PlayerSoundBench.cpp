@@ -185,10 +185,6 @@ void seekWhilePlaying(benchmark::State& state) {
         const Clock::time_point asked = Clock::now();
         session.player.seek(target);
         if (!session.playTo(target.seconds() + 0.5)) {
-            std::fprintf(stderr, "DIAG t=%f status=%d frames=%zu n=%zu\n",
-                         session.player.currentTime().seconds(),
-                         int(session.player.timeControlStatus()), session.frames.size(),
-                         sought.size());
             state.SkipWithError("playback did not go on after the seek");
             return;
         }
