@@ -102,10 +102,11 @@ public:
         pausedAt = Clock::now();
         listen(0.3);
     }
-    // When the frame after `frame` first came, from `from` on.
-    std::optional<Clock::time_point> frameAfter(const MediaTime& time, std::size_t from) const {
+    // When the first frame past `time`, or at it, came from the `from`th on.
+    std::optional<Clock::time_point> frameAfter(const MediaTime& time, std::size_t from,
+                                                bool orAt = false) const {
         for (std::size_t i = from; i < frames.size(); ++i) {
-            if (frames[i].time > time) {
+            if (frames[i].time > time || (orAt && frames[i].time == time)) {
                 return frames[i].at;
             }
         }
@@ -178,6 +179,9 @@ void seekWhilePlaying(benchmark::State& state) {
     const int seconds[] = {3, 6, 1, 8, 4, 7, 2, 5, 9, 3, 6, 1, 8, 4, 7, 2};
     std::vector<int> sought;
     Starts starts;
+    // When the seek's own frame came: the picture jumps, and stands until
+    // playing goes on.
+    std::vector<double> seekFrames;
     for (auto _ : state) {
         const int second = seconds[sought.size() % std::size(seconds)];
         const MediaTime target(4 * second + 1, 4);
@@ -189,11 +193,14 @@ void seekWhilePlaying(benchmark::State& state) {
             return;
         }
         // The seek's own frame, then the next as playback goes on.
-        const auto moving = session.frameAfter(MediaTime(30 * second + 7, 30), from);
-        if (!moving) {
+        const MediaTime own(30 * second + 7, 30);
+        const auto moving = session.frameAfter(own, from);
+        const auto jumped = session.frameAfter(own, from, true);
+        if (!moving || !jumped) {
             state.SkipWithError("no frame after the seek's");
             return;
         }
+        seekFrames.push_back(std::chrono::duration<double>(*jumped - asked).count());
         const double frame = std::chrono::duration<double>(*moving - asked).count();
         state.SetIterationTime(frame);
         starts.asked.push_back(asked);
@@ -207,18 +214,26 @@ void seekWhilePlaying(benchmark::State& state) {
         state.SkipWithError("the first pause was not heard");
         return;
     }
+    // A seek whose sound is not heard before the next seek's moment never
+    // sounded.
     std::vector<double> sound;
+    int unheard = 0;
     for (std::size_t i = 0; i < sought.size(); ++i) {
         const int second = sought[i];
+        const std::size_t until = i + 1 < sought.size()
+                                      ? session.windowAt(*heard, starts.asked[i + 1])
+                                      : heard->tones.windowCount();
         const auto w = heard->tones.find(session.windowAt(*heard, starts.asked[i]),
                                          [second](int tone) { return tone == second; });
-        if (!w) {
-            state.SkipWithError("the sound of a seek was not heard");
-            return;
+        if (w && *w < until) {
+            sound.push_back(session.since(*heard, starts.asked[i], *w));
+        } else {
+            ++unheard;
         }
-        sound.push_back(session.since(*heard, starts.asked[i], *w));
     }
     report(state, starts, sound);
+    state.counters["sounds_unheard"] = unheard;
+    state.counters["seek_frame_median_ms"] = median(seekFrames) * 1000;
 }
 
 // Pauses for a third of a second and plays on, as Space does twice.

@@ -68,10 +68,12 @@ void Player::startRun(const MediaTime& start, bool scrubbing) {
         awaitingFrame_ = true;
         seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start), scrubbing,
                          shownIndex());
-        // Asked to play, it reads ahead meanwhile: one after the other, the
-        // two decodes from the key frame before would keep the picture and
-        // the sound standing for both. A drag's steps read nothing ahead.
-        if (wantsToPlay_ && !scrubbing) {
+        // Playing, it reads ahead meanwhile: one after the other, the two
+        // decodes from the key frame before would keep the picture and the
+        // sound standing for both. A drag's steps read nothing ahead, nor do
+        // seeks that follow one not yet playing: a held key's burst starts
+        // one playback, not one for each.
+        if (status_ == TimeControlStatus::playing && !scrubbing) {
             startPipeline();
         }
     } else if (item_) {
