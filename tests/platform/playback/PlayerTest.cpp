@@ -568,6 +568,17 @@ TEST_F(PlayerTest, ASeekWhilePlayingReadsAheadWhileItsFrameIsMadeAndPlaysOnOnceI
     clock_->advanceTo(after(clock_->now(), 1));
     ASSERT_TRUE(showsFrame(player, 76));
     EXPECT_EQ(player.currentTime(), MediaTime(76, 30));
+
+    // A burst, as a held key makes, plays on from the last seek's frame.
+    for (int n : {10, 50, 20, 40}) {
+        player.seek(MediaTime(n, 30));
+    }
+    ASSERT_TRUE(showsFrame(player, 40));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+    EXPECT_EQ(player.currentTime(), MediaTime(40, 30));
+    clock_->advanceTo(after(clock_->now(), 1));
+    ASSERT_TRUE(showsFrame(player, 41));
 }
 
 TEST_F(PlayerTest, AFrameOfAnEarlierSeekNeverTakesThePictureBackAgainstTheHand) {
