@@ -66,15 +66,17 @@ void Player::startRun(const MediaTime& start, bool scrubbing) {
     if (item_ && seeker_) {
         // Playback from here starts once the frame here is on screen.
         awaitingFrame_ = true;
-        seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start), scrubbing,
-                         shownIndex());
-        // Playing, it reads ahead meanwhile: one after the other, the two
-        // decodes from the key frame before would keep the picture and the
-        // sound standing for both. A drag's steps read nothing ahead, nor do
-        // seeks that follow one not yet playing: a held key's burst starts
-        // one playback, not one for each.
         if (status_ == TimeControlStatus::playing && !scrubbing) {
-            startPipeline();
+            // Playing, playback reads that frame itself: the seek's decode
+            // from the key frame before, and then playback's own, would keep
+            // the picture and the sound standing for both. Not for a drag's
+            // steps, nor for seeks that follow one not yet playing: a held
+            // key's burst starts one playback, and the seeks after it go
+            // the way of seeks, whose bursts decode few.
+            startPipeline(true);
+        } else {
+            seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start),
+                             scrubbing, shownIndex());
         }
     } else if (item_) {
         startPipeline();
@@ -82,9 +84,13 @@ void Player::startRun(const MediaTime& start, bool scrubbing) {
     updateStatus();
 }
 
-void Player::startPipeline() {
+void Player::startPipeline(bool readsFirstFrame) {
     const std::uint64_t run = run_;
     detail::PlaybackPipeline::Events events;
+    events.firstFrame = [this, run](media::VideoFrame frame) {
+        QMetaObject::invokeMethod(
+            this, [this, run, frame] { seekShown(run, frame, false); }, Qt::QueuedConnection);
+    };
     // Each event comes back to this thread; the player drops those of a run
     // that is over.
     events.frameDue = [this, run](media::VideoFrame frame) {
@@ -104,7 +110,7 @@ void Player::startPipeline() {
             this, [this, run, error] { readingFailed(run, error); }, Qt::QueuedConnection);
     };
     pipeline_ = std::make_unique<detail::PlaybackPipeline>(item_, runStart_, run_, *sink_, *clock_,
-                                                           std::move(events));
+                                                           std::move(events), readsFirstFrame);
 }
 
 void Player::updateStatus() {
@@ -327,7 +333,8 @@ void Player::ended(std::uint64_t run) {
 }
 
 void Player::readingFailed(std::uint64_t run, const media::MediaError& error) {
-    if (run != run_) {
+    // The seek and playback may both fail reading the run: it fails once.
+    if (run != run_ || error_) {
         return;
     }
     error_ = error;

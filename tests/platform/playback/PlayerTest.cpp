@@ -442,11 +442,6 @@ public:
             gate_->changed_.notify_all();
         }
         void startRequest(VideoCompositionRequest& request) override {
-            {
-                std::lock_guard lock(gate_->mutex_);
-                gate_->asked_.insert(request.compositionTime());
-                gate_->changed_.notify_all();
-            }
             if (!gate_->held_ || request.compositionTime() == *gate_->held_) {
                 std::unique_lock lock(gate_->mutex_);
                 gate_->entered_ = true;
@@ -476,10 +471,6 @@ public:
     bool holds() {
         return waitFor([&] { return entered_; });
     }
-    // Waits, for a while at most, until the frame at `time` is asked for.
-    bool asked(MediaTime time) {
-        return waitFor([&] { return asked_.contains(time); });
-    }
     // Waits, for a while at most, until every compositor made is gone.
     bool allGone() {
         return waitFor([&] { return alive_ == 0; });
@@ -498,7 +489,6 @@ private:
     bool entered_ = false;
     bool open_ = false;
     int alive_ = 0;
-    std::set<MediaTime> asked_;
 };
 
 } // namespace
@@ -537,7 +527,7 @@ TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
     EXPECT_EQ(player.seekStatistics().fromCache, 1);
 }
 
-TEST_F(PlayerTest, ASeekWhilePlayingReadsAheadWhileItsFrameIsMadeAndPlaysOnOnceItShows) {
+TEST_F(PlayerTest, ASeekWhilePlayingIsReadOnceByPlaybackWhichGoesOnOnceItsFrameShows) {
     auto gate = std::make_shared<Gate>(MediaTime(75, 30));
     PlayerItem held = item(kClipFrames);
     held.videoComposition->customCompositor = [gate] {
@@ -552,11 +542,15 @@ TEST_F(PlayerTest, ASeekWhilePlayingReadsAheadWhileItsFrameIsMadeAndPlaysOnOnceI
     ASSERT_TRUE(
         runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
 
-    // Far beyond what playing from the start reads ahead: the frames after
-    // the seek's are read while its own is still being made, not after it.
+    // The seek's frame, still being made, holds playing back; it is made
+    // once, by playback, not first for the seek and then again to play on.
+    const auto seeks = [&] {
+        const SeekStatistics s = player.seekStatistics();
+        return s.decoded + s.fromCache + s.abandoned + s.skipped;
+    };
+    const std::int64_t seeksBefore = seeks();
     player.seek(MediaTime(75, 30));
     ASSERT_TRUE(gate->holds());
-    EXPECT_TRUE(gate->asked(MediaTime(76, 30)));
     EXPECT_EQ(player.timeControlStatus(), TimeControlStatus::waitingToPlayAtSpecifiedRate);
     EXPECT_EQ(player.currentTime(), MediaTime(75, 30));
 
@@ -568,6 +562,7 @@ TEST_F(PlayerTest, ASeekWhilePlayingReadsAheadWhileItsFrameIsMadeAndPlaysOnOnceI
     clock_->advanceTo(after(clock_->now(), 1));
     ASSERT_TRUE(showsFrame(player, 76));
     EXPECT_EQ(player.currentTime(), MediaTime(76, 30));
+    EXPECT_EQ(seeks(), seeksBefore);
 
     // A burst, as a held key makes, plays on from the last seek's frame.
     for (int n : {10, 50, 20, 40}) {
