@@ -102,6 +102,18 @@ public:
         pausedAt = Clock::now();
         listen(0.3);
     }
+    // Sets the clock, then plays on from the start a moment.
+    void startPlaying() {
+        setClock();
+        player.play();
+        playTo(0.8);
+    }
+    // Pauses and hears all that played.
+    auto stopAndHear() {
+        player.pause();
+        listen(0.5);
+        return heard();
+    }
     // When the first frame past `time`, or at it, came from the `from`th on.
     std::optional<Clock::time_point> frameAfter(const MediaTime& time, std::size_t from,
                                                 bool orAt = false) const {
@@ -173,9 +185,7 @@ void report(benchmark::State& state, const Starts& starts, const std::vector<dou
 // playing, and plays on a moment there.
 void seekWhilePlaying(benchmark::State& state) {
     Session session;
-    session.setClock();
-    session.player.play();
-    session.playTo(0.8);
+    session.startPlaying();
     const int seconds[] = {3, 6, 1, 8, 4, 7, 2, 5, 9, 3, 6, 1, 8, 4, 7, 2};
     std::vector<int> sought;
     Starts starts;
@@ -207,9 +217,7 @@ void seekWhilePlaying(benchmark::State& state) {
         starts.frameSeconds.push_back(frame);
         sought.push_back(second);
     }
-    session.player.pause();
-    session.listen(0.5);
-    const auto heard = session.heard();
+    const auto heard = session.stopAndHear();
     if (!heard) {
         state.SkipWithError("the first pause was not heard");
         return;
@@ -239,9 +247,7 @@ void seekWhilePlaying(benchmark::State& state) {
 // Pauses for a third of a second and plays on, as Space does twice.
 void startFromPause(benchmark::State& state) {
     Session session;
-    session.setClock();
-    session.player.play();
-    session.playTo(0.8);
+    session.startPlaying();
     Starts starts;
     std::vector<Clock::time_point> paused;
     for (auto _ : state) {
@@ -267,9 +273,7 @@ void startFromPause(benchmark::State& state) {
         starts.asked.push_back(asked);
         starts.frameSeconds.push_back(frame);
     }
-    session.player.pause();
-    session.listen(0.5);
-    const auto heard = session.heard();
+    const auto heard = session.stopAndHear();
     if (!heard) {
         state.SkipWithError("the first pause was not heard");
         return;

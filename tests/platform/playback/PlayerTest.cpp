@@ -491,14 +491,19 @@ private:
     int alive_ = 0;
 };
 
+// `item`, its frames made by compositors that `gate` holds.
+PlayerItem heldBy(PlayerItem item, const std::shared_ptr<Gate>& gate) {
+    item.videoComposition->customCompositor = [gate] {
+        return std::make_unique<Gate::Compositor>(gate);
+    };
+    return item;
+}
+
 } // namespace
 
 TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
     auto gate = std::make_shared<Gate>();
-    PlayerItem blank = item(kClipFrames);
-    blank.videoComposition->customCompositor = [gate] {
-        return std::make_unique<Gate::Compositor>(gate);
-    };
+    const PlayerItem blank = heldBy(item(kClipFrames), gate);
     const PlayerItem clip = item(kClipFrames);
     const PixelBuffer first = freshFrame(clip, 0);
 
@@ -529,10 +534,7 @@ TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
 
 TEST_F(PlayerTest, ASeekWhilePlayingIsReadOnceByPlaybackWhichGoesOnOnceItsFrameShows) {
     auto gate = std::make_shared<Gate>(MediaTime(75, 30));
-    PlayerItem held = item(kClipFrames);
-    held.videoComposition->customCompositor = [gate] {
-        return std::make_unique<Gate::Compositor>(gate);
-    };
+    const PlayerItem held = heldBy(item(kClipFrames), gate);
     Player player(clock_, std::make_unique<SilentAudioSink>(clock_));
     auto letGo = qScopeGuard([&] { gate->letGo(); });
     record(player);
@@ -579,10 +581,7 @@ TEST_F(PlayerTest, ASeekWhilePlayingIsReadOnceByPlaybackWhichGoesOnOnceItsFrameS
 TEST_F(PlayerTest, AFrameOfAnEarlierSeekNeverTakesThePictureBackAgainstTheHand) {
     // Holding, until the cases below, a frame nothing asks for before them.
     auto gate = std::make_shared<Gate>(MediaTime(30, 30));
-    PlayerItem held = item(kClipFrames);
-    held.videoComposition->customCompositor = [gate] {
-        return std::make_unique<Gate::Compositor>(gate);
-    };
+    const PlayerItem held = heldBy(item(kClipFrames), gate);
     Player player(clock_, std::make_unique<SilentAudioSink>(clock_));
     auto letGo = qScopeGuard([&] { gate->letGo(); });
     record(player);
