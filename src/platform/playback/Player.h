@@ -29,8 +29,9 @@ template <typename Object> class Disposer;
 // the clock everything follows. Seeks decode one at a time, the newest first,
 // and the frames they showed are kept (within a bound) so that going back over
 // them shows them at once; a seek that finds the player playing is read by
-// playback itself, whose first frame it shows. A player lives on one thread (the one that made
-// it), which none of its operations blocks; its signals come there.
+// playback itself, whose first frame it shows. A player lives on one thread
+// (the one that made it), which none of its operations blocks; its signals
+// come there.
 class Player : public QObject {
     Q_OBJECT
 

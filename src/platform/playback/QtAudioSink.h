@@ -20,14 +20,14 @@ namespace vexel::playback {
 
 // Plays the sound on a device through Qt Multimedia, from a thread of its own
 // that moves queued samples to the device as it takes them; the position is
-// what the device has played of the run. One stream serves every run: a sound
-// server starts a new stream only once its own latency has passed (about 2 s
-// on PulseAudio), so a seek while playing would stop the sound and, as the
-// picture follows the sound, the picture for that long. A new run drops what
-// is queued here; what the device already holds of the run before plays out
-// first, and the run's position counts from its own first sample heard. Where
-// the device cannot be opened or fails, the sink keeps time by the clock
-// instead, as a silent one does.
+// what the device has played of the run. One stream serves every run: a new
+// stream plays only once the sound server's own latency has passed (about 2 s
+// on PulseAudio), which a stream started for each seek would make the sound,
+// and the picture that follows it, wait out. A new run drops what is queued
+// here; what the device already holds of the run before plays out first, and
+// the run's position counts from its own first sample heard. Where the device
+// cannot be opened or fails, the sink keeps time by the clock instead, as a
+// silent one does.
 class QtAudioSink final : public AudioSink {
 public:
     // Queued here before the device, a fifth of a second.
