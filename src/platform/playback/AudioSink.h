@@ -19,6 +19,8 @@ public:
     virtual ~AudioSink() = default;
 
     // Drops every queued sample and begins run `run`, paused at position 0.
+    // What a device already holds of earlier runs may still play out first:
+    // the run's position counts its own sound only.
     virtual void beginRun(std::uint64_t run) = 0;
 
     // Queues samples of run `run`, waiting while the sink's buffer is full.

@@ -66,17 +66,31 @@ void Player::startRun(const MediaTime& start, bool scrubbing) {
     if (item_ && seeker_) {
         // Playback from here starts once the frame here is on screen.
         awaitingFrame_ = true;
-        seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start), scrubbing,
-                         shownIndex());
+        if (status_ == TimeControlStatus::playing && !scrubbing) {
+            // Playing, playback reads that frame itself: the seek's decode
+            // from the key frame before, and then playback's own, would keep
+            // the picture and the sound standing for both. Not for a drag's
+            // steps, nor for seeks that follow one not yet playing: a held
+            // key's burst starts one playback, and the seeks after it go
+            // the way of seeks, whose bursts decode few.
+            startPipeline(true);
+        } else {
+            seeker_->request(run_, detail::PlaybackPipeline::firstFrameIndex(*item_, start),
+                             scrubbing, shownIndex());
+        }
     } else if (item_) {
         startPipeline();
     }
     updateStatus();
 }
 
-void Player::startPipeline() {
+void Player::startPipeline(bool readsFirstFrame) {
     const std::uint64_t run = run_;
     detail::PlaybackPipeline::Events events;
+    events.firstFrame = [this, run](media::VideoFrame frame) {
+        QMetaObject::invokeMethod(
+            this, [this, run, frame] { seekShown(run, frame, false); }, Qt::QueuedConnection);
+    };
     // Each event comes back to this thread; the player drops those of a run
     // that is over.
     events.frameDue = [this, run](media::VideoFrame frame) {
@@ -96,11 +110,11 @@ void Player::startPipeline() {
             this, [this, run, error] { readingFailed(run, error); }, Qt::QueuedConnection);
     };
     pipeline_ = std::make_unique<detail::PlaybackPipeline>(item_, runStart_, run_, *sink_, *clock_,
-                                                           std::move(events));
+                                                           std::move(events), readsFirstFrame);
 }
 
 void Player::updateStatus() {
-    bool playing = wantsToPlay_ && item_ && ready_ && !ended_ && !error_;
+    bool playing = wantsToPlay_ && item_ && ready_ && !awaitingFrame_ && !ended_ && !error_;
     sink_->setPlaying(playing);
     if (playing && seeker_) {
         // Playback reads through decoders of its own.
@@ -166,6 +180,9 @@ void Player::play() {
         return;
     }
     wantsToPlay_ = true;
+    if (awaitingFrame_ && !pipeline_) {
+        startPipeline();
+    }
     updateStatus();
 }
 
@@ -283,7 +300,9 @@ void Player::seekShown(std::uint64_t run, media::VideoFrame frame, bool passed) 
     // Only the frame the seek asked for ends its wait.
     if (run == run_ && !passed && awaitingFrame_) {
         awaitingFrame_ = false;
-        startPipeline();
+        if (!pipeline_) {
+            startPipeline();
+        }
         updateStatus();
     }
 }
@@ -314,7 +333,8 @@ void Player::ended(std::uint64_t run) {
 }
 
 void Player::readingFailed(std::uint64_t run, const media::MediaError& error) {
-    if (run != run_) {
+    // The seek and playback may both fail reading the run: it fails once.
+    if (run != run_ || error_) {
         return;
     }
     error_ = error;

@@ -28,8 +28,10 @@ template <typename Object> class Disposer;
 // handed on as they are due, and its sound goes to the sink, whose position is
 // the clock everything follows. Seeks decode one at a time, the newest first,
 // and the frames they showed are kept (within a bound) so that going back over
-// them shows them at once. A player lives on one thread (the one that made
-// it), which none of its operations blocks; its signals come there.
+// them shows them at once; a seek that finds the player playing is read by
+// playback itself, whose first frame it shows. A player lives on one thread
+// (the one that made it), which none of its operations blocks; its signals
+// come there.
 class Player : public QObject {
     Q_OBJECT
 
@@ -106,7 +108,8 @@ signals:
 private:
     // With `scrubbing`, the seek shows frames it passes on a long way.
     void startRun(const media::MediaTime& start, bool scrubbing = false);
-    void startPipeline();
+    // With `readsFirstFrame`, playback shows the run's first frame itself.
+    void startPipeline(bool readsFirstFrame = false);
     void retirePipeline();
     void retireSeeker();
     media::MediaTime clamped(const media::MediaTime& time) const;

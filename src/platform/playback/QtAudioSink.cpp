@@ -58,6 +58,13 @@ void QtAudioSink::open() {
         return;
     }
     output_->setBufferSize(kDeviceBufferBytes);
+    // At once, and once: the server's latency for a new stream passes long
+    // before anything plays.
+    outputDevice_ = output_->start();
+    devicePlaying_ = true;
+    if (!outputDevice_) {
+        failDevice();
+    }
 }
 
 void QtAudioSink::close() {
@@ -82,20 +89,13 @@ void QtAudioSink::failDevice() {
     outputDevice_ = nullptr;
 }
 
-void QtAudioSink::restartDevice() {
-    if (outputDevice_) {
-        output_->stop();
-    }
-    outputDevice_ = output_->start();
-    devicePlaying_ = true;
-    if (!outputDevice_) {
-        failDevice();
-    }
+std::int64_t QtAudioSink::framesOnDevice() const {
+    return std::clamp<std::int64_t>((output_->bufferSize() - output_->bytesFree()) / kBytesPerFrame,
+                                    0, deviceWritten_);
 }
 
 void QtAudioSink::feed() {
     std::uint64_t run = 0;
-    bool restart = false;
     bool playing = false;
     {
         std::lock_guard lock(mutex_);
@@ -111,32 +111,60 @@ void QtAudioSink::feed() {
             return;
         }
         run = run_;
-        restart = std::exchange(restart_, false);
         playing = position_.playing();
     }
-    if (restart || !outputDevice_) {
-        restartDevice();
-        if (!outputDevice_) {
-            return;
-        }
-    }
-    if (playing != devicePlaying_) {
-        playing ? output_->resume() : output_->suspend();
-        devicePlaying_ = playing;
+    if (!outputDevice_) {
+        return;
     }
     QAudio::Error error = output_->error();
     if (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError) {
         failDevice();
         return;
     }
+    if (run != deviceRun_) {
+        // The run's sound follows everything written so far.
+        deviceRun_ = run;
+        runFirstFrame_ = deviceWritten_;
+        drainingEarlierRuns_ = devicePlaying_;
+    }
+    // A suspended device takes nothing and plays nothing: what it played last
+    // stands.
+    if (devicePlaying_) {
+        devicePlayed_ = deviceWritten_ - framesOnDevice();
+    }
+    if (drainingEarlierRuns_ && devicePlayed_ >= runFirstFrame_) {
+        drainingEarlierRuns_ = false;
+    }
+    // Suspended only to hold sound: an empty device plays nothing anyway, and
+    // suspending one as it runs dry races the server's word of the underrun,
+    // after which Qt no longer resumes it.
+    const bool running =
+        playing || drainingEarlierRuns_ || (devicePlaying_ && devicePlayed_ >= deviceWritten_);
+    if (running && !devicePlaying_) {
+        // Should that word have come after all, Qt takes the device for idle
+        // and resumes only a suspended one.
+        if (output_->state() != QAudio::SuspendedState) {
+            output_->suspend();
+        }
+        output_->resume();
+        devicePlaying_ = true;
+    } else if (!running && devicePlaying_) {
+        output_->suspend();
+        devicePlaying_ = false;
+    }
 
-    auto room =
-        static_cast<std::size_t>(std::max<qsizetype>(output_->bytesFree(), 0) / kBytesPerFrame);
+    // The run's sound goes to the device only once the run plays: a device
+    // running on for an earlier run would play it unasked.
+    std::size_t room = 0;
+    if (playing) {
+        room =
+            static_cast<std::size_t>(std::max<qsizetype>(output_->bytesFree(), 0) / kBytesPerFrame);
+    }
     std::size_t count = 0;
     {
         std::lock_guard lock(mutex_);
         if (run != run_) {
-            return; // the next feed starts the device over for the new run
+            return; // the next feed begins the new run
         }
         count = std::min(room, ringFrames_);
         transfer_.resize(count * channelCount);
@@ -150,22 +178,25 @@ void QtAudioSink::feed() {
         changed_.notify_all();
     }
     if (count > 0) {
-        outputDevice_->write(reinterpret_cast<const char*>(transfer_.data()),
-                             static_cast<qint64>(count) * kBytesPerFrame);
+        qint64 written = outputDevice_->write(reinterpret_cast<const char*>(transfer_.data()),
+                                              static_cast<qint64>(count) * kBytesPerFrame);
+        deviceWritten_ += std::max<qint64>(written, 0) / kBytesPerFrame;
     }
-    // Heard is what went to the device and has left its buffer; between
-    // feeds the position moves on by the clock.
-    std::int64_t queued = (output_->bufferSize() - output_->bytesFree()) / kBytesPerFrame;
+    // Heard is what the device has played of the run; between feeds the
+    // position moves on by the clock.
+    if (devicePlaying_) {
+        devicePlayed_ = deviceWritten_ - framesOnDevice();
+    }
     std::lock_guard lock(mutex_);
     if (run == run_ && !failed_) {
-        position_.reset(std::clamp<std::int64_t>(handed_ - queued, 0, handed_), clock_->now());
+        position_.reset(std::clamp<std::int64_t>(devicePlayed_ - runFirstFrame_, 0, handed_),
+                        clock_->now());
     }
 }
 
 void QtAudioSink::beginRun(std::uint64_t run) {
     std::lock_guard lock(mutex_);
     run_ = run;
-    restart_ = true;
     ringStart_ = 0;
     ringFrames_ = 0;
     handed_ = 0;

@@ -491,14 +491,19 @@ private:
     int alive_ = 0;
 };
 
+// `item`, its frames made by compositors that `gate` holds.
+PlayerItem heldBy(PlayerItem item, const std::shared_ptr<Gate>& gate) {
+    item.videoComposition->customCompositor = [gate] {
+        return std::make_unique<Gate::Compositor>(gate);
+    };
+    return item;
+}
+
 } // namespace
 
 TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
     auto gate = std::make_shared<Gate>();
-    PlayerItem blank = item(kClipFrames);
-    blank.videoComposition->customCompositor = [gate] {
-        return std::make_unique<Gate::Compositor>(gate);
-    };
+    const PlayerItem blank = heldBy(item(kClipFrames), gate);
     const PlayerItem clip = item(kClipFrames);
     const PixelBuffer first = freshFrame(clip, 0);
 
@@ -527,13 +532,56 @@ TEST_F(PlayerTest, AFrameOfTheFormerItemStillBeingMadeNeverShowsForTheNewOne) {
     EXPECT_EQ(player.seekStatistics().fromCache, 1);
 }
 
+TEST_F(PlayerTest, ASeekWhilePlayingIsReadOnceByPlaybackWhichGoesOnOnceItsFrameShows) {
+    auto gate = std::make_shared<Gate>(MediaTime(75, 30));
+    const PlayerItem held = heldBy(item(kClipFrames), gate);
+    Player player(clock_, std::make_unique<SilentAudioSink>(clock_));
+    auto letGo = qScopeGuard([&] { gate->letGo(); });
+    record(player);
+    player.replaceCurrentItem(held);
+    ASSERT_TRUE(waitForFrames(1));
+    player.play();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+
+    // The seek's frame, still being made, holds playing back; it is made
+    // once, by playback, not first for the seek and then again to play on.
+    const auto seeks = [&] {
+        const SeekStatistics s = player.seekStatistics();
+        return s.decoded + s.fromCache + s.abandoned + s.skipped;
+    };
+    const std::int64_t seeksBefore = seeks();
+    player.seek(MediaTime(75, 30));
+    ASSERT_TRUE(gate->holds());
+    EXPECT_EQ(player.timeControlStatus(), TimeControlStatus::waitingToPlayAtSpecifiedRate);
+    EXPECT_EQ(player.currentTime(), MediaTime(75, 30));
+
+    // Once it shows, playing goes on from it.
+    gate->letGo();
+    ASSERT_TRUE(showsFrame(player, 75));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+    clock_->advanceTo(after(clock_->now(), 1));
+    ASSERT_TRUE(showsFrame(player, 76));
+    EXPECT_EQ(player.currentTime(), MediaTime(76, 30));
+    EXPECT_EQ(seeks(), seeksBefore);
+
+    // A burst, as a held key makes, plays on from the last seek's frame.
+    for (int n : {10, 50, 20, 40}) {
+        player.seek(MediaTime(n, 30));
+    }
+    ASSERT_TRUE(showsFrame(player, 40));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
+    EXPECT_EQ(player.currentTime(), MediaTime(40, 30));
+    clock_->advanceTo(after(clock_->now(), 1));
+    ASSERT_TRUE(showsFrame(player, 41));
+}
+
 TEST_F(PlayerTest, AFrameOfAnEarlierSeekNeverTakesThePictureBackAgainstTheHand) {
     // Holding, until the cases below, a frame nothing asks for before them.
     auto gate = std::make_shared<Gate>(MediaTime(30, 30));
-    PlayerItem held = item(kClipFrames);
-    held.videoComposition->customCompositor = [gate] {
-        return std::make_unique<Gate::Compositor>(gate);
-    };
+    const PlayerItem held = heldBy(item(kClipFrames), gate);
     Player player(clock_, std::make_unique<SilentAudioSink>(clock_));
     auto letGo = qScopeGuard([&] { gate->letGo(); });
     record(player);

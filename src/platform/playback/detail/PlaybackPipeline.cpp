@@ -74,10 +74,11 @@ constexpr MonotonicClock::Duration kLongestWait = std::chrono::milliseconds(20);
 
 PlaybackPipeline::PlaybackPipeline(std::shared_ptr<const PlayerItem> item, const MediaTime& start,
                                    std::uint64_t run, AudioSink& sink, MonotonicClock& clock,
-                                   Events events)
+                                   Events events, bool readsFirstFrame)
     : item_(std::move(item))
     , start_(start)
     , run_(run)
+    , readsFirstFrame_(readsFirstFrame)
     , sink_(sink)
     , clock_(clock)
     , events_(std::move(events))
@@ -91,7 +92,8 @@ PlaybackPipeline::PlaybackPipeline(std::shared_ptr<const PlayerItem> item, const
                                        step.timescale());
         MediaTime afterFirst = min(firstFrameTime + step, duration);
         // Reading ahead takes every core.
-        videoReader_ = makeReader(*item_, afterFirst, duration, 0, true);
+        videoReader_ =
+            makeReader(*item_, readsFirstFrame_ ? firstFrameTime : afterFirst, duration, 0, true);
     }
     // Mixing uses a thread per audio track at most; a few are plenty.
     soundReader_ = makeReader(*item_, start_, duration, 2, false);
@@ -200,6 +202,22 @@ void PlaybackPipeline::read() {
     // Playing starts with half the queue filled, so that a slow start of
     // reading ahead does not cost the first frames.
     const std::size_t enough = std::max<std::size_t>(framesAhead(item_->videoComposition) / 2, 1);
+    if (readsFirstFrame_) {
+        std::optional<media::VideoFrame> first = videoReader_->copyNextVideoFrame();
+        if (!first) {
+            // The player waits for this frame: a reader that ends without it
+            // must not leave it waiting.
+            if (!failedReading(*videoReader_) && !stop_.stop_requested()) {
+                fail(media::MediaError(media::MediaError::Kind::decodingFailed,
+                                       "The frame at the start of playback could not be read"));
+            }
+            return;
+        }
+        if (stop_.stop_requested()) {
+            return;
+        }
+        events_.firstFrame(std::move(*first));
+    }
     std::size_t queued = 0;
     while (auto frame = videoReader_->copyNextVideoFrame()) {
         if (!frames_.push(std::move(*frame))) {

@@ -1,10 +1,11 @@
 #pragma once
 
 // One stretch of playback of an item from one place on, begun once the frame
-// showing at the start is on screen (the player's seek shows it). Once that
-// frame has shown for a moment (so that scrubbing does not start reading ahead
-// at every step) or at once when playing is asked for, the rest is read ahead
-// on worker threads, its sound written to the sink and its frames handed on as
+// showing at the start is on screen (the player's seek shows it), or, asked
+// to, reading that frame itself and handing it on at once. Once that frame
+// has shown for a moment (so that scrubbing does not start reading ahead at
+// every step) or at once when playing is asked for, the rest is read ahead on
+// worker threads, its sound written to the sink and its frames handed on as
 // the sink's position reaches them. A seek or a new item ends it and starts
 // another. Internal to the player.
 
@@ -27,6 +28,9 @@ class PlaybackPipeline {
 public:
     // Called on the pipeline's threads.
     struct Events {
+        // The frame showing at the start, as soon as it is read, when the
+        // pipeline reads it.
+        std::function<void(media::VideoFrame)> firstFrame;
         // A frame after the one showing at the start, when the position
         // reaches it. A frame that is ready only after the next one is due is
         // dropped.
@@ -41,9 +45,11 @@ public:
     };
 
     // Plays `item` from `start` (within its duration) as the sink's run `run`,
-    // which the caller has begun.
+    // which the caller has begun; with `readsFirstFrame`, the frame showing at
+    // the start too.
     PlaybackPipeline(std::shared_ptr<const PlayerItem> item, const media::MediaTime& start,
-                     std::uint64_t run, AudioSink& sink, MonotonicClock& clock, Events events);
+                     std::uint64_t run, AudioSink& sink, MonotonicClock& clock, Events events,
+                     bool readsFirstFrame = false);
     // Stops and joins every thread.
     ~PlaybackPipeline();
 
@@ -75,6 +81,7 @@ private:
     std::shared_ptr<const PlayerItem> item_;
     media::MediaTime start_;
     std::uint64_t run_;
+    bool readsFirstFrame_;
     AudioSink& sink_;
     MonotonicClock& clock_;
     Events events_;
@@ -92,7 +99,8 @@ private:
     bool readySent_ = false;
     std::atomic<bool> failed_{false};
 
-    // The frames after the one at the start; the sound from the start.
+    // The frames after the one at the start (from it, when it reads that
+    // one); the sound from the start.
     std::unique_ptr<media::CompositionReader> videoReader_;
     std::unique_ptr<media::CompositionReader> soundReader_;
     media::InputQueue<media::VideoFrame> frames_;
