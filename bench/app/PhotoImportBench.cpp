@@ -22,6 +22,7 @@
 #include "platform/imageio/ImageSource.h"
 #include "support/BenchEditor.h"
 #include "support/ImageFileWriter.h"
+#include "support/ProcessLoad.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,7 +30,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,21 +50,6 @@ constexpr int kJpegs = 20;
 constexpr int kHeics = 10;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-// CPU seconds of every thread of the process so far.
-double processCpuSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double loadAverage() {
-    double loads[1] = {0};
-    return ::getloadavg(loads, 1) == 1 ? loads[0] : -1;
-}
 
 // A photo with detail everywhere, different for every seed.
 QImage photoPixels(int seed) {
@@ -196,7 +181,7 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
         realTime.emplace(editor);
     }
     ImportFigures figures;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     StallMeter stalls;
@@ -208,16 +193,16 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
     }
     if (!live) {
         figures.longestStallMs = stalls.longestMs();
-        figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+        figures.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
         editor.time->advance(std::chrono::seconds(1));
     }
     bench::runUntil([&] { return everyPhotoChecked(editor); }, "the look at the photos");
     figures.checkedMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     if (live) {
         figures.longestStallMs = stalls.longestMs();
-        figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+        figures.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
     } else {
-        figures.previewCpuSeconds = processCpuSeconds() - cpuBefore - figures.cpuSeconds;
+        figures.previewCpuSeconds = bench::processCpuSeconds() - cpuBefore - figures.cpuSeconds;
     }
     figures.decodes = editor.graph().previewViewModel().pictureVerdicts().decodeCount();
     return figures;
@@ -227,7 +212,7 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
 // the import did before adding each.
 void decodeOneAfterAnother(const std::vector<std::filesystem::path>& photos, double& wallSeconds,
                            double& cpuSeconds) {
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     for (const std::filesystem::path& photo : photos) {
@@ -237,7 +222,7 @@ void decodeOneAfterAnother(const std::vector<std::filesystem::path>& photos, dou
         }
     }
     wallSeconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    cpuSeconds = processCpuSeconds() - cpuBefore;
+    cpuSeconds = bench::processCpuSeconds() - cpuBefore;
 }
 
 // The look at a project of the photos, alone, with nothing found of them yet:
@@ -256,12 +241,12 @@ void lookAlone(const std::vector<std::filesystem::path>& photos, double& wallSec
     }
     const Project project{{track}, Project::defaultMaxDuration};
     PictureVerdicts verdicts;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     const MediaReadability media = MediaReadability::of(project, {}, &verdicts);
     wallSeconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    cpuSeconds = processCpuSeconds() - cpuBefore;
+    cpuSeconds = bench::processCpuSeconds() - cpuBefore;
     decodes = verdicts.decodeCount();
     if (media.readable.size() != photos.size()) {
         throw std::runtime_error("the look found photos that do not decode");
@@ -302,10 +287,10 @@ void saveAs(bench::Editor& editor, const std::filesystem::path& root) {
             }
         }
     }
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     const std::size_t decodedBefore = shared.decodeCount();
     MediaReadability::of(copied, {}, &shared);
-    const double lookCpu = processCpuSeconds() - cpuBefore;
+    const double lookCpu = bench::processCpuSeconds() - cpuBefore;
     std::printf("Save As into a project folder: %zu of %zu photos decoded again by the look after "
                 "it and the export's check (%zu clips readable) (target 0); the same look at "
                 "copies nothing followed: %zu decoded again, %.1f s CPU\n",
@@ -320,14 +305,14 @@ int run(const std::filesystem::path& root, int runs) {
     decodeOneAfterAnother(photos, serialWall, serialCpu);
     std::printf("%d JPEGs and %d HEICs of %d x %d: each checked once, one after another on one "
                 "thread (the import before): %.2f s wall, %.2f s CPU, at load %.1f\n",
-                kJpegs, kHeics, kWidth, kHeight, serialWall, serialCpu, loadAverage());
+                kJpegs, kHeics, kWidth, kHeight, serialWall, serialCpu, bench::loadAverage());
     double lookWall = 0;
     double lookCpu = 0;
     std::size_t lookDecodes = 0;
     lookAlone(photos, lookWall, lookCpu, lookDecodes);
     std::printf("the look at them alone, on every core: %.2f s wall, %.2f s CPU (%.2fx), %zu "
                 "decodes, at load %.1f\n",
-                lookWall, lookCpu, lookCpu / serialCpu, lookDecodes, loadAverage());
+                lookWall, lookCpu, lookCpu / serialCpu, lookDecodes, bench::loadAverage());
     std::fflush(stdout);
     for (int n = 1; n <= runs; ++n) {
         for (const bool live : {false, true}) {
@@ -343,7 +328,7 @@ int run(const std::filesystem::path& root, int runs) {
                             "the clips were in), at load %.1f\n",
                             n, figures.clipsMs, figures.checkedMs, figures.longestStallMs,
                             figures.cpuSeconds, figures.cpuSeconds / serialCpu, figures.decodes,
-                            figures.decodesWithTheClips, loadAverage());
+                            figures.decodesWithTheClips, bench::loadAverage());
                 if (n == 1) {
                     saveAs(editor, home);
                 }
@@ -354,7 +339,7 @@ int run(const std::filesystem::path& root, int runs) {
                             "on, %zu decodes, %.2f s CPU, at load %.1f\n",
                             n, figures.clipsMs, figures.longestStallMs, figures.cpuSeconds,
                             figures.decodesWithTheClips, figures.checkedMs - figures.clipsMs,
-                            figures.decodes, figures.previewCpuSeconds, loadAverage());
+                            figures.decodes, figures.previewCpuSeconds, bench::loadAverage());
             }
             std::fflush(stdout);
         }

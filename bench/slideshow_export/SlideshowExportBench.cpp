@@ -21,6 +21,7 @@
 #include "data/composition/TestProjects.h"
 #include "data/export/FFmpegExportService.h"
 #include "support/ImageFileWriter.h"
+#include "support/ProcessLoad.h"
 #include "support/ResidentMemory.h"
 
 #include <QGuiApplication>
@@ -29,7 +30,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,21 +136,6 @@ Project captionProject(int count) {
     return testing::projectOf({testing::trackOf(TrackType::text, captions)});
 }
 
-// CPU seconds of every thread of the process so far.
-double cpuSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double loadAverage() {
-    double loads[1] = {0};
-    return ::getloadavg(loads, 1) == 1 ? loads[0] : -1;
-}
-
 // In the child: one export of `kind` with `count` photos or captions; prints
 // "RESULT <movie seconds> <wall seconds> <peak MiB> <MiB before> <CPU seconds>".
 int exportOnce(const std::string& kind, int count, const std::filesystem::path& photos, int argc,
@@ -165,11 +150,11 @@ int exportOnce(const std::string& kind, int count, const std::filesystem::path& 
     FFmpegExportService service(CompositionBuilder(logger), logger);
     const double before = bench::statusMegabytes("VmRSS");
     std::ofstream("/proc/self/clear_refs") << "5";
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::filesystem::path movie = service.exportProject(project, ExportFormat::mp4, {}, {});
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     const double peak = bench::statusMegabytes("VmHWM");
     std::filesystem::remove(movie);
     double end = 0;
@@ -256,7 +241,7 @@ int main(int argc, char** argv) {
     if (rounds == 0) {
         return 0;
     }
-    std::printf("load %.1f at the start\n", loadAverage());
+    std::printf("load %.1f at the start\n", bench::loadAverage());
 
     std::map<std::string, std::vector<Measure>> measured;
     for (int round = 0; round < rounds; ++round) {
@@ -272,7 +257,7 @@ int main(int argc, char** argv) {
                             count, measuredCase.kind.c_str(), measure.movieSeconds, measure.wall,
                             measure.cpu, measure.wall / measure.movieSeconds,
                             measure.cpu / measure.movieSeconds, measure.peak, measure.before,
-                            loadAverage());
+                            bench::loadAverage());
                 std::fflush(stdout);
                 measured[measuredCase.kind + std::to_string(count)].push_back(measure);
             }
@@ -308,6 +293,6 @@ int main(int argc, char** argv) {
                     large.wall, small.wall, large.wall / small.wall, large.cpu, small.cpu,
                     large.cpu / small.cpu, large.peak, small.peak, large.peak - small.peak);
     }
-    std::printf("load %.1f at the end\n", loadAverage());
+    std::printf("load %.1f at the end\n", bench::loadAverage());
     return 0;
 }
