@@ -21,6 +21,7 @@
 #include "data/persistence/ProjectPersistenceService.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/BenchEditor.h"
+#include "support/DetailedPhoto.h"
 #include "support/ImageFileWriter.h"
 #include "support/ProcessLoad.h"
 
@@ -51,19 +52,6 @@ constexpr int kHeics = 10;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-// A photo with detail everywhere, different for every seed.
-QImage photoPixels(int seed) {
-    QImage photo(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            row[x] = qRgb((x / 7 + seed * 13) & 0xFF, (y / 5 + x / 31) & 0xFF,
-                          ((x + y) / 11 + seed) & 0xFF);
-        }
-    }
-    return photo;
-}
-
 // The JPEGs of distinct pictures; the HEICs copies of one (libx265 takes
 // seconds a photo to write), each decoded in full all the same.
 std::vector<std::filesystem::path> writePhotos(const std::filesystem::path& folder) {
@@ -71,17 +59,15 @@ std::vector<std::filesystem::path> writePhotos(const std::filesystem::path& fold
     std::vector<std::filesystem::path> photos;
     for (int i = 0; i < kJpegs; ++i) {
         photos.push_back(folder / ("IMG_" + std::to_string(1000 + i) + ".jpg"));
-        if (!photoPixels(i).save(QString::fromStdString(photos.back().string()), "JPEG", 92)) {
+        if (!bench::detailedPhoto(kWidth, kHeight, i)
+                 .save(QString::fromStdString(photos.back().string()), "JPEG", 92)) {
             throw std::runtime_error("cannot write " + photos.back().string());
         }
     }
-    const QImage heic = photoPixels(99);
-    media::PixelBuffer pixels = media::PixelBuffer::create(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        std::memcpy(pixels.row(y), heic.constScanLine(y), 4 * static_cast<std::size_t>(kWidth));
-    }
     const std::filesystem::path first = folder / "IMG_2000.heic";
-    vexel::testing::writeImageFile(first, pixels, vexel::testing::ImageFileFormat::heic);
+    vexel::testing::writeImageFile(first,
+                                   bench::pixelsOf(bench::detailedPhoto(kWidth, kHeight, 99)),
+                                   vexel::testing::ImageFileFormat::heic);
     photos.push_back(first);
     for (int i = 1; i < kHeics; ++i) {
         photos.push_back(folder / ("IMG_" + std::to_string(2000 + i) + ".heic"));

@@ -20,6 +20,7 @@
 #include "data/composition/CompositionBuilder.h"
 #include "data/composition/TestProjects.h"
 #include "data/export/FFmpegExportService.h"
+#include "support/DetailedPhoto.h"
 #include "support/ImageFileWriter.h"
 #include "support/ProcessLoad.h"
 #include "support/ResidentMemory.h"
@@ -63,23 +64,6 @@ struct Case {
 
 const Case kCases[] = {{"photos", 10, 90}, {"captions", 30, 300}};
 
-// A photo with detail everywhere, different for every seed: a decoder does
-// the work of a real one.
-media::PixelBuffer photoPixels(int seed) {
-    media::PixelBuffer pixels = media::PixelBuffer::create(kPhotoWidth, kPhotoHeight);
-    for (int y = 0; y < kPhotoHeight; ++y) {
-        std::uint8_t* row = pixels.row(y);
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            row[4 * x] = static_cast<std::uint8_t>(((x + y) / 11 + seed) & 0xFF);
-            row[4 * x + 1] = static_cast<std::uint8_t>((y / 5 + x / 31) & 0xFF);
-            row[4 * x + 2] = static_cast<std::uint8_t>((x / 7 + seed * 13) & 0xFF);
-            row[4 * x + 3] = 0xFF;
-        }
-    }
-    pixels.setOpaque(true);
-    return pixels;
-}
-
 // Photo i of the project: IMG_<i>.jpg for even i, IMG_<i>.heic for odd.
 std::filesystem::path photoPath(const std::filesystem::path& folder, int i) {
     return folder / ("IMG_" + std::to_string(1000 + i) + (i % 2 == 0 ? ".jpg" : ".heic"));
@@ -89,14 +73,17 @@ std::filesystem::path photoPath(const std::filesystem::path& folder, int i) {
 // write), copied to as many files as the largest project shows: each file
 // is a photo of its own to the export, decoded in full.
 void writePhotos(const std::filesystem::path& folder, int count) {
+    auto photo = [](int seed) {
+        return bench::pixelsOf(bench::detailedPhoto(kPhotoWidth, kPhotoHeight, seed));
+    };
     std::filesystem::create_directories(folder);
     std::vector<std::filesystem::path> jpegs;
     for (int i = 0; i < 3; ++i) {
         jpegs.push_back(folder / ("original-" + std::to_string(i) + ".jpg"));
-        testing::writeImageFile(jpegs.back(), photoPixels(i), testing::ImageFileFormat::jpeg);
+        testing::writeImageFile(jpegs.back(), photo(i), testing::ImageFileFormat::jpeg);
     }
     const std::filesystem::path heic = folder / "original.heic";
-    testing::writeImageFile(heic, photoPixels(7), testing::ImageFileFormat::heic);
+    testing::writeImageFile(heic, photo(7), testing::ImageFileFormat::heic);
     for (int i = 0; i < count; ++i) {
         std::filesystem::copy_file(i % 2 == 0 ? jpegs[(i / 2) % 3] : heic, photoPath(folder, i),
                                    std::filesystem::copy_options::overwrite_existing);
