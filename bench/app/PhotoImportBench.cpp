@@ -25,7 +25,9 @@
 #include "data/persistence/ProjectPersistenceService.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/BenchEditor.h"
+#include "support/DetailedPhoto.h"
 #include "support/ImageFileWriter.h"
+#include "support/ProcessLoad.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,7 +36,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,34 +57,6 @@ constexpr int kHeics = 10;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-// CPU seconds of every thread of the process so far.
-double processCpuSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double loadAverage() {
-    double loads[1] = {0};
-    return ::getloadavg(loads, 1) == 1 ? loads[0] : -1;
-}
-
-// A photo with detail everywhere, different for every seed.
-QImage photoPixels(int seed) {
-    QImage photo(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            row[x] = qRgb((x / 7 + seed * 13) & 0xFF, (y / 5 + x / 31) & 0xFF,
-                          ((x + y) / 11 + seed) & 0xFF);
-        }
-    }
-    return photo;
-}
-
 // The JPEGs of distinct pictures; the HEICs copies of one (libx265 takes
 // seconds a photo to write), each decoded in full all the same.
 std::vector<std::filesystem::path> writePhotos(const std::filesystem::path& folder) {
@@ -91,17 +64,15 @@ std::vector<std::filesystem::path> writePhotos(const std::filesystem::path& fold
     std::vector<std::filesystem::path> photos;
     for (int i = 0; i < kJpegs; ++i) {
         photos.push_back(folder / ("IMG_" + std::to_string(1000 + i) + ".jpg"));
-        if (!photoPixels(i).save(QString::fromStdString(photos.back().string()), "JPEG", 92)) {
+        if (!bench::detailedPhoto(kWidth, kHeight, i)
+                 .save(QString::fromStdString(photos.back().string()), "JPEG", 92)) {
             throw std::runtime_error("cannot write " + photos.back().string());
         }
     }
-    const QImage heic = photoPixels(99);
-    media::PixelBuffer pixels = media::PixelBuffer::create(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        std::memcpy(pixels.row(y), heic.constScanLine(y), 4 * static_cast<std::size_t>(kWidth));
-    }
     const std::filesystem::path first = folder / "IMG_2000.heic";
-    vexel::testing::writeImageFile(first, pixels, vexel::testing::ImageFileFormat::heic);
+    vexel::testing::writeImageFile(first,
+                                   bench::pixelsOf(bench::detailedPhoto(kWidth, kHeight, 99)),
+                                   vexel::testing::ImageFileFormat::heic);
     photos.push_back(first);
     for (int i = 1; i < kHeics; ++i) {
         photos.push_back(folder / ("IMG_" + std::to_string(2000 + i) + ".heic"));
@@ -221,7 +192,7 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
         realTime.emplace(editor);
     }
     ImportFigures figures;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     StallMeter stalls;
@@ -233,16 +204,16 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
     }
     if (!live) {
         figures.longestStallMs = stalls.longestMs();
-        figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+        figures.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
         editor.time->advance(std::chrono::seconds(1));
     }
     bench::runUntil([&] { return everyPhotoChecked(editor); }, "the look at the photos");
     figures.checkedMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     if (live) {
         figures.longestStallMs = stalls.longestMs();
-        figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+        figures.cpuSeconds = bench::processCpuSeconds() - cpuBefore;
     } else {
-        figures.previewCpuSeconds = processCpuSeconds() - cpuBefore - figures.cpuSeconds;
+        figures.previewCpuSeconds = bench::processCpuSeconds() - cpuBefore - figures.cpuSeconds;
     }
     figures.decodes = editor.graph().previewViewModel().pictureVerdicts().decodeCount();
     return figures;
@@ -252,7 +223,7 @@ ImportFigures importPhotos(bench::Editor& editor, const std::vector<std::filesys
 // the import did before adding each.
 void decodeOneAfterAnother(const std::vector<std::filesystem::path>& photos, double& wallSeconds,
                            double& cpuSeconds) {
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     for (const std::filesystem::path& photo : photos) {
@@ -262,7 +233,7 @@ void decodeOneAfterAnother(const std::vector<std::filesystem::path>& photos, dou
         }
     }
     wallSeconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    cpuSeconds = processCpuSeconds() - cpuBefore;
+    cpuSeconds = bench::processCpuSeconds() - cpuBefore;
 }
 
 // The look at a project of the photos, alone, with nothing found of them yet:
@@ -281,12 +252,12 @@ void lookAlone(const std::vector<std::filesystem::path>& photos, double& wallSec
     }
     const Project project{{track}, Project::defaultMaxDuration};
     PictureVerdicts verdicts;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     const MediaReadability media = MediaReadability::of(project, {}, &verdicts);
     wallSeconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
-    cpuSeconds = processCpuSeconds() - cpuBefore;
+    cpuSeconds = bench::processCpuSeconds() - cpuBefore;
     decodes = verdicts.decodeCount();
     if (media.readable.size() != photos.size()) {
         throw std::runtime_error("the look found photos that do not decode");
@@ -321,10 +292,10 @@ void saveAs(bench::Editor& editor, const std::filesystem::path& root) {
             }
         }
     }
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     const std::size_t decodedBefore = shared.decodeCount();
     MediaReadability::of(copied, {}, &shared);
-    const double lookCpu = processCpuSeconds() - cpuBefore;
+    const double lookCpu = bench::processCpuSeconds() - cpuBefore;
     std::printf("Save As into a project folder: %zu of %zu photos decoded again by the look after "
                 "it and the export's check (%zu clips readable) (target 0); the same look at "
                 "copies nothing followed: %zu decoded again, %.1f s CPU\n",
@@ -365,7 +336,7 @@ void saveAsDuringTheLook(const std::filesystem::path& home,
                 "photo checked at %.0f ms (without the save: %.0f ms), at load %.1f\n",
                 savedAtMs, checkedAtSave, photos.size(), decodingAtSave, shared.decodeCount(),
                 shared.decodeCount() - std::min(shared.decodeCount(), photos.size()),
-                checked.readable.size(), checkedMs, withoutSaveMs, loadAverage());
+                checked.readable.size(), checkedMs, withoutSaveMs, bench::loadAverage());
 }
 
 int run(const std::filesystem::path& root, int runs) {
@@ -375,14 +346,14 @@ int run(const std::filesystem::path& root, int runs) {
     decodeOneAfterAnother(photos, serialWall, serialCpu);
     std::printf("%d JPEGs and %d HEICs of %d x %d: each checked once, one after another on one "
                 "thread (the import before): %.2f s wall, %.2f s CPU, at load %.1f\n",
-                kJpegs, kHeics, kWidth, kHeight, serialWall, serialCpu, loadAverage());
+                kJpegs, kHeics, kWidth, kHeight, serialWall, serialCpu, bench::loadAverage());
     double lookWall = 0;
     double lookCpu = 0;
     std::size_t lookDecodes = 0;
     lookAlone(photos, lookWall, lookCpu, lookDecodes);
     std::printf("the look at them alone, on every core: %.2f s wall, %.2f s CPU (%.2fx), %zu "
                 "decodes, at load %.1f\n",
-                lookWall, lookCpu, lookCpu / serialCpu, lookDecodes, loadAverage());
+                lookWall, lookCpu, lookCpu / serialCpu, lookDecodes, bench::loadAverage());
     std::fflush(stdout);
     for (int n = 1; n <= runs; ++n) {
         double checkedLiveMs = 0;
@@ -399,7 +370,7 @@ int run(const std::filesystem::path& root, int runs) {
                             "the clips were in), at load %.1f\n",
                             n, figures.clipsMs, figures.checkedMs, figures.longestStallMs,
                             figures.cpuSeconds, figures.cpuSeconds / serialCpu, figures.decodes,
-                            figures.decodesWithTheClips, loadAverage());
+                            figures.decodesWithTheClips, bench::loadAverage());
                 checkedLiveMs = figures.checkedMs;
                 if (n == 1) {
                     saveAs(editor, home);
@@ -411,7 +382,7 @@ int run(const std::filesystem::path& root, int runs) {
                             "on, %zu decodes, %.2f s CPU, at load %.1f\n",
                             n, figures.clipsMs, figures.longestStallMs, figures.cpuSeconds,
                             figures.decodesWithTheClips, figures.checkedMs - figures.clipsMs,
-                            figures.decodes, figures.previewCpuSeconds, loadAverage());
+                            figures.decodes, figures.previewCpuSeconds, bench::loadAverage());
             }
             std::fflush(stdout);
         }

@@ -63,8 +63,10 @@ void drawOverlay(FrameCanvas& canvas, const FadeTimingInfo& timing, const MediaT
 
 } // namespace
 
-ColorAdjustCompositor::ColorAdjustCompositor(std::shared_ptr<Logger> logger)
-    : logger_(logger ? std::move(logger) : std::make_shared<NullLogger>()) {}
+ColorAdjustCompositor::ColorAdjustCompositor(std::shared_ptr<Logger> logger,
+                                             std::size_t cacheByteLimit)
+    : logger_(logger ? std::move(logger) : std::make_shared<NullLogger>())
+    , pictures_(cacheByteLimit, nearFrames) {}
 
 media::VideoComposition
 ColorAdjustCompositor::videoComposition(std::shared_ptr<const ColorAdjustInstruction> instruction,
@@ -93,6 +95,7 @@ void ColorAdjustCompositor::startRequest(media::VideoCompositionRequest& request
         return;
     }
     const Size renderSize = instruction->renderSize();
+    const std::uint64_t frame = pictures_.beginFrame();
     FrameCanvas canvas(std::move(*buffer), workers_);
     // Each layer waits for the next one, with which it may form a
     // cross-dissolve: the pair is then mixed rather than stacked.
@@ -122,7 +125,7 @@ void ColorAdjustCompositor::startRequest(media::VideoCompositionRequest& request
         VideoEntryRenderer::composite(*held->entry, held->source, canvas, time, renderSize);
     }
     for (const ImageOverlayEntry* overlay : instruction->activeImageOverlays(time)) {
-        if (!drawImageOverlay(*overlay, canvas, time, renderSize)) {
+        if (!drawImageOverlay(*overlay, frame, canvas, time, renderSize)) {
             const std::string description =
                 "No picture can be decoded from \"" + overlay->imageURL.string() + "\"";
             logger_->error("[Compositor] " + description);
@@ -132,7 +135,7 @@ void ColorAdjustCompositor::startRequest(media::VideoCompositionRequest& request
         }
     }
     for (const TextOverlayEntry* overlay : instruction->activeTextOverlays(time)) {
-        drawTextOverlay(*overlay, canvas, time, renderSize);
+        drawTextOverlay(*overlay, frame, canvas, time, renderSize);
     }
     request.finish(canvas.finish());
 }
@@ -183,9 +186,10 @@ void ColorAdjustCompositor::fail(media::VideoCompositionRequest& request, int co
     request.finish(media::VideoCompositionError{std::string(errorDomain), code, description});
 }
 
-bool ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, FrameCanvas& canvas,
-                                             const MediaTime& time, Size renderSize) {
-    const PixelBuffer image = cachedOrMade(imageCacheByKey_, imageKey(entry), [&] {
+bool ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, std::uint64_t frame,
+                                             FrameCanvas& canvas, const MediaTime& time,
+                                             Size renderSize) {
+    const PixelBuffer image = pictures_.picture("image|" + imageKey(entry), frame, [&] {
         return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust, entry.filter,
                                                    entry.clipTransform, workers_);
     });
@@ -204,9 +208,10 @@ bool ColorAdjustCompositor::drawImageOverlay(const ImageOverlayEntry& entry, Fra
     return true;
 }
 
-void ColorAdjustCompositor::drawTextOverlay(const TextOverlayEntry& entry, FrameCanvas& canvas,
-                                            const MediaTime& time, Size renderSize) {
-    const PixelBuffer raster = cachedOrMade(textImageCache_, textKey(entry, renderSize), [&] {
+void ColorAdjustCompositor::drawTextOverlay(const TextOverlayEntry& entry, std::uint64_t frame,
+                                            FrameCanvas& canvas, const MediaTime& time,
+                                            Size renderSize) {
+    const PixelBuffer raster = pictures_.picture("text|" + textKey(entry, renderSize), frame, [&] {
         return OverlayRenderer::renderTextImage(entry, renderSize);
     });
     if (raster.isNull()) {
@@ -233,25 +238,6 @@ void ColorAdjustCompositor::drawTextOverlay(const TextOverlayEntry& entry, Frame
         }
         return placed;
     });
-}
-
-PixelBuffer ColorAdjustCompositor::cachedOrMade(Cache& cache, const std::string& key,
-                                                const std::function<PixelBuffer()>& make) {
-    {
-        std::lock_guard lock(cacheLock_);
-        auto found = cache.find(key);
-        if (found != cache.end()) {
-            return found->second;
-        }
-    }
-    // Made outside the lock, so that other frames are not held up; nothing
-    // is kept of a failure, which is tried again at the next frame.
-    PixelBuffer made = make();
-    if (!made.isNull()) {
-        std::lock_guard lock(cacheLock_);
-        cache.insert_or_assign(key, made);
-    }
-    return made;
 }
 
 std::string ColorAdjustCompositor::imageKey(const ImageOverlayEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include "data/composition/ColorAdjustInstruction.h"
 #include "data/composition/FrameCanvas.h"
+#include "data/composition/PictureCache.h"
 #include "foundation/Logger.h"
 #include "foundation/WorkerPool.h"
 #include "platform/media/Geometry.h"
@@ -9,12 +10,11 @@
 #include "platform/media/VideoComposition.h"
 #include "platform/media/VideoCompositor.h"
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace vexel {
 
@@ -24,14 +24,15 @@ namespace vexel {
 // image overlays, then the active text overlays, into a new frame of the
 // instruction's render size, transparent where nothing is drawn.
 //
-// A pure function of each request plus two caches that live as long as the
-// compositor: overlay images as loaded and processed, and texts as
-// rasterised. One lock guards both and is held only to look a key up or to
-// insert; images are decoded and texts rasterised outside it, so two frames
-// may make the same entry at once and the later insertion wins (both are
-// equal). Requests may come from any number of threads at once; each renders
-// on the calling thread and is finished before startRequest returns.
-// Scheduling and read-ahead belong to whoever drives it.
+// A pure function of each request plus a cache of overlay images as loaded
+// and processed and of texts as rasterised (PictureCache): each made once
+// for the frames that show it in a row, and let go once no frame near the
+// one being drawn needs it and the cache holds more than its bound, so that
+// a compositor that draws a whole export holds what is on screen rather than
+// every photo and caption of the project. Requests may come from any number
+// of threads at once; each renders on the calling thread and is finished
+// before startRequest returns. Scheduling and read-ahead belong to whoever
+// drives it.
 class ColorAdjustCompositor : public media::VideoCompositor {
 public:
     // The errors' domain and codes.
@@ -42,7 +43,16 @@ public:
     // frame would pass for the project with black in its place.
     static constexpr int imageUndecodableCode = -3;
 
-    explicit ColorAdjustCompositor(std::shared_ptr<Logger> logger);
+    // What the cache keeps beyond the pictures of the frames near the one
+    // being drawn: some five photos of 12 megapixels, or a few dozen
+    // captions.
+    static constexpr std::size_t defaultCacheByteLimit = std::size_t{256} << 20;
+    // Frames near the one being drawn: a second of movie, more than a reader
+    // composes at once.
+    static constexpr std::uint64_t nearFrames = 30;
+
+    explicit ColorAdjustCompositor(std::shared_ptr<Logger> logger,
+                                   std::size_t cacheByteLimit = defaultCacheByteLimit);
 
     // Finishes with the frame; with the error of code -1 (logged) when the
     // instruction is not a ColorAdjustInstruction, of code -2 (logged) when no
@@ -62,6 +72,11 @@ public:
     static std::string textKey(const ColorAdjustInstruction::TextOverlayEntry& entry,
                                media::Size renderSize);
 
+    // The bytes of the images and texts it keeps now, and the most they have
+    // come to.
+    std::size_t cachedBytes() const { return pictures_.byteCount(); }
+    std::size_t peakCachedBytes() const { return pictures_.peakByteCount(); }
+
 private:
     // The two layers of a cross-dissolve in progress, mixed linearly.
     void drawDissolve(const ColorAdjustInstruction::Entry& outgoing,
@@ -72,25 +87,18 @@ private:
                       media::Size renderSize);
     // False when the overlay's photo gives no picture.
     bool drawImageOverlay(const ColorAdjustInstruction::ImageOverlayEntry& entry,
-                          FrameCanvas& canvas, const media::MediaTime& time,
+                          std::uint64_t frame, FrameCanvas& canvas, const media::MediaTime& time,
                           media::Size renderSize);
-    void drawTextOverlay(const ColorAdjustInstruction::TextOverlayEntry& entry, FrameCanvas& canvas,
-                         const media::MediaTime& time, media::Size renderSize);
-    using Cache = std::unordered_map<std::string, media::PixelBuffer>;
-
-    // The image cached under `key`, else the one `make` gives, cached unless
-    // null. The lock is held only to look up and to insert.
-    media::PixelBuffer cachedOrMade(Cache& cache, const std::string& key,
-                                    const std::function<media::PixelBuffer()>& make);
+    void drawTextOverlay(const ColorAdjustInstruction::TextOverlayEntry& entry, std::uint64_t frame,
+                         FrameCanvas& canvas, const media::MediaTime& time, media::Size renderSize);
     void fail(media::VideoCompositionRequest& request, int code, const std::string& description);
 
     std::shared_ptr<Logger> logger_;
     // No threads of its own: every frame is drawn on the thread that asks for
     // it, and frames are drawn side by side by the reader that drives them.
     WorkerPool workers_{0};
-    std::mutex cacheLock_;
-    Cache textImageCache_;
-    Cache imageCacheByKey_;
+    // Images and texts in one bound, by their keys told apart.
+    PictureCache pictures_;
 };
 
 } // namespace vexel

@@ -1,6 +1,7 @@
 // A project exported frame by frame through the composition builder, the
 // composition reader and the frame compositor, on media the test writes.
 
+#include "data/composition/ColorAdjustCompositor.h"
 #include "data/composition/CompositionBuilder.h"
 #include "data/composition/TestProjects.h"
 #include "platform/image/TestPixels.h"
@@ -12,6 +13,8 @@
 #include "support/media/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace vexel;
 using image::test::Bgra;
@@ -195,6 +198,126 @@ TEST_F(CompositorEndToEndTest, ComposesTheSameFramesOnEightThreadsAsOnOne) {
     for (std::size_t i = 0; i < alone.size(); ++i) {
         EXPECT_TRUE(test::samePixels(alone[i], together[i])) << "frame " << i;
     }
+}
+
+namespace {
+
+// A slide show over a dark clip: photo A_i on [0.5 i, 0.5 i + 0.5) s
+// fading in and out over 0.2 s, photo B_i half a slide later dissolving in
+// over A_i, every other A moving (Ken Burns), and a caption a slide fading
+// in. Every eighth A shows the photo of A_0 again. Photos are 160 x 120, PNG
+// and JPEG by turns, each with a pattern of its own.
+Project slideShow(const std::filesystem::path& folder, int slides) {
+    auto photo = [&](const std::string& name, int seed) {
+        const bool jpeg = seed % 2 == 1;
+        const std::filesystem::path file = folder / (name + (jpeg ? ".jpg" : ".png"));
+        if (!std::filesystem::exists(file)) {
+            PixelBuffer pixels = PixelBuffer::create(160, 120);
+            for (int y = 0; y < 120; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    std::uint8_t* p = pixels.row(y) + 4 * x;
+                    p[0] = static_cast<std::uint8_t>(x * 7 + seed * 40);
+                    p[1] = static_cast<std::uint8_t>(y * 5 + seed * 17);
+                    p[2] = static_cast<std::uint8_t>(seed * 29 + (x ^ y));
+                    p[3] = 255;
+                }
+            }
+            vexel::testing::writeImageFile(file, pixels,
+                                           jpeg ? vexel::testing::ImageFileFormat::jpeg
+                                                : vexel::testing::ImageFileFormat::png);
+        }
+        return file;
+    };
+    const TransitionEffect fade{0.2, TransitionType::fade()};
+    const TransitionEffect dissolve{0.25, TransitionType::crossDissolve()};
+    std::vector<Clip> a;
+    std::vector<Clip> b;
+    std::vector<Clip> captions;
+    for (int i = 0; i < slides; ++i) {
+        const double start = 0.5 * i;
+        Clip first = clipOf(TrackType::image, start, 0.5,
+                            i % 8 == 0 ? photo("a0", 0) : photo("a" + std::to_string(i), 2 * i));
+        first.transitionIn = fade;
+        first.transitionOut = fade;
+        if (i % 2 == 1) {
+            first.imageAnimation =
+                ImageAnimation{ImageAnimationType::kenBurns({0, 0, 1, 1}, {0.25, 0.25, 0.5, 0.5})};
+        }
+        a.push_back(first);
+        Clip second =
+            clipOf(TrackType::image, start + 0.25, 0.5, photo("b" + std::to_string(i), 2 * i + 1));
+        second.transitionIn = dissolve;
+        second.overlayTransform = OverlayTransform{0.7, 0.6, 0.5};
+        b.push_back(second);
+        Clip caption = clipOf(TrackType::text, start, 0.5);
+        caption.assetName = "Slide " + std::to_string(i);
+        caption.transitionIn = TransitionEffect{0.1, TransitionType::fade()};
+        captions.push_back(caption);
+    }
+    const std::filesystem::path base = folder / "base.mp4";
+    if (!std::filesystem::exists(base)) {
+        writeSolidMovie(base, kDark, slides * 15 + 30);
+    }
+    return projectOf(
+        {trackOf(TrackType::video, {clipOf(TrackType::video, 0, 0.5 * slides + 1, base)}),
+         trackOf(TrackType::image, a), trackOf(TrackType::image, b),
+         trackOf(TrackType::text, captions)});
+}
+
+// A slide show read on four threads through a compositor whose cache keeps
+// `cacheBytes` beyond the frames near the one drawn.
+struct SlideShowRead {
+    SlideShowRead(const ExportComposition& exported, std::size_t cacheBytes)
+        : reader(exported.composition, {.threads = 4}) {
+        media::VideoComposition video = *exported.videoComposition;
+        video.customCompositor = [this, cacheBytes] {
+            auto made = std::make_unique<ColorAdjustCompositor>(nullptr, cacheBytes);
+            compositor = made.get();
+            return made;
+        };
+        reader.addVideoOutput(video);
+        EXPECT_TRUE(reader.startReading());
+    }
+
+    media::CompositionReader reader;
+    ColorAdjustCompositor* compositor = nullptr;
+};
+
+} // namespace
+
+TEST_F(CompositorEndToEndTest, DrawsPhotosAndCaptionsBeyondItsCacheAsAnUnboundedCacheDoes) {
+    // Three of the photos: fewer than a frame and the frames near it show.
+    constexpr std::size_t kLimit = 3 * 160 * 4 * 120;
+    const std::filesystem::path photos = *folder / "slides";
+    std::filesystem::create_directories(photos);
+
+    const ExportComposition longShow = builder.buildForExport(slideShow(photos, 24));
+    ASSERT_TRUE(longShow.videoComposition);
+    SlideShowRead bounded(longShow, kLimit);
+    SlideShowRead unbounded(longShow, SIZE_MAX);
+    int frames = 0;
+    while (auto frame = unbounded.reader.copyNextVideoFrame()) {
+        const auto same = bounded.reader.copyNextVideoFrame();
+        ASSERT_TRUE(same) << "frame " << frames;
+        EXPECT_TRUE(test::samePixels(frame->buffer, same->buffer)) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_FALSE(bounded.reader.copyNextVideoFrame());
+    EXPECT_EQ(frames, 390);
+    EXPECT_EQ(bounded.reader.status(), media::CompositionReader::Status::completed);
+    ASSERT_TRUE(bounded.compositor && unbounded.compositor);
+
+    // Half the slides keep as much as all of them: what is on screen, not
+    // what the project holds.
+    const ExportComposition shortShow = builder.buildForExport(slideShow(photos, 12));
+    SlideShowRead half(shortShow, kLimit);
+    while (half.reader.copyNextVideoFrame()) {
+    }
+    const std::size_t longPeak = bounded.compositor->peakCachedBytes();
+    const std::size_t shortPeak = half.compositor->peakCachedBytes();
+    EXPECT_LE(longPeak, shortPeak + kLimit) << shortPeak;
+    EXPECT_GT(unbounded.compositor->peakCachedBytes(), 3 * longPeak);
+    EXPECT_LE(bounded.compositor->cachedBytes(), kLimit);
 }
 
 TEST_F(CompositorEndToEndTest, CrossDissolvesMixBothClipsLinearlyInEveryForm) {
