@@ -390,6 +390,16 @@ bool rebuiltSince(const PreviewViewModel& preview, const std::optional<TaskHandl
         [&] { return preview.loadingTask() != before && preview.loadingTask()->isFinished(); });
 }
 
+// Waits for the picture on show to be that of the frame near `seconds`.
+void awaitFrameNear(const PreviewViewModel& preview, double seconds) {
+    EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
+        const auto& frame = preview.player().currentVideoFrame();
+        return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
+    })) << "no frame near "
+        << seconds << " s";
+    settle();
+}
+
 // The blue of the picture on show at the middle of its right half (at
 // `across` of its width), which is pure blue in the test pictures and 0
 // where nothing plays; its grey level on the left half (at 1/4); -1 without
@@ -429,12 +439,7 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
     const auto showAt = [&](double seconds) {
         pointer.click(QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
                              ruler.height() / 2));
-        EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
-            const auto& frame = preview.player().currentVideoFrame();
-            return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
-        })) << "no frame near "
-            << seconds << " s";
-        settle();
+        awaitFrameNear(preview, seconds);
     };
     // Another window of the desktop, which the user goes to and comes back
     // from.
@@ -527,12 +532,7 @@ TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRef
     // The source frame the picture on show paints, from its grey, near
     // `seconds` on the timeline.
     const auto shownNear = [&](double seconds) {
-        EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
-            const auto& frame = preview.player().currentVideoFrame();
-            return frame && std::abs(frame->time.seconds() - seconds) < 0.05;
-        })) << "no frame near "
-            << seconds << " s";
-        settle();
+        awaitFrameNear(preview, seconds);
         return std::pair{preview.player().currentVideoFrame()->time.seconds(),
                          blueOnShow(preview, 0.25)};
     };
