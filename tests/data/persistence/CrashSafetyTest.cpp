@@ -492,8 +492,11 @@ TEST(CrashSafetyTest, AKilledSaveAsLeavesAtTheChosenPlaceNothingOrAWholeProject)
     int kept = 0;
 
     // A quarter longer than the saves take: most kills fall inside them, the
-    // rest after the last one.
-    const auto killWindow = timeToSaveAll(chosen, open, records) * 5 / 4;
+    // rest after the last one. The machine's load changes while the rounds
+    // run, and with it how long the saves take: the window follows, shorter
+    // after each kill that came too late, a little longer after each that
+    // fell inside.
+    auto killWindow = timeToSaveAll(chosen, open, records) * 5 / 4;
     std::mt19937 random(20250101);
     int killedInside = 0;
     int copyRounds = 0;
@@ -525,6 +528,11 @@ TEST(CrashSafetyTest, AKilledSaveAsLeavesAtTheChosenPlaceNothingOrAWholeProject)
         ::close(report[0]);
         copyRounds += inCopy ? 1 : 0;
         killedInside += finished < chosen.size() ? 1 : 0;
+        if (!inCopy) {
+            killWindow = finished < chosen.size()
+                             ? killWindow * 21 / 20 + std::chrono::microseconds(1)
+                             : std::max(killWindow * 4 / 5, std::chrono::microseconds(50));
+        }
 
         // Each place holds nothing (an empty folder stays empty) or a whole
         // project: the one saved there, or, for the project that was there,
