@@ -1,18 +1,22 @@
 #include "support/NullSinkServer.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -54,6 +58,52 @@ bool answers(const std::filesystem::path& path) {
 std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file descriptor that closes itself.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd)
+        : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A descriptor that becomes readable when the child ends. Through the
+// system call: the C library's header of this version declares it for C
+// alone.
+int pidfdOf(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Milliseconds left before `deadline`, for poll().
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+}
+
+// Whether the child behind `pidfd` ends before `deadline`, woken by its end.
+bool endsBefore(const OwnedFd& pidfd, std::chrono::steady_clock::time_point deadline) {
+    pollfd ended{pidfd.get(), POLLIN, 0};
+    while (true) {
+        const int ready = poll(&ended, 1, millisecondsUntil(deadline));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -101,16 +151,12 @@ void endProgram(pid_t pid, std::chrono::milliseconds grace) {
     if (pid <= 0) {
         return;
     }
+    const OwnedFd pidfd(pidfdOf(pid));
     kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(10ms);
+    if (pidfd.get() < 0 || !endsBefore(pidfd, std::chrono::steady_clock::now() + grace)) {
+        kill(pid, SIGKILL);
     }
+    waitpid(pid, nullptr, 0);
 }
 
 std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
@@ -131,7 +177,7 @@ std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
     const pid_t pid = spawnProgram(
         "pulseaudio",
         {"-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--use-pid-file=no",
-         "--realtime=no", "--log-target=file:" + log.string(),
+         "--realtime=no", "--log-level=info", "--log-target=file:" + log.string(),
          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string(),
          "--load=module-null-sink sink_name=" + std::string(kSinkName) +
              " format=float32le rate=44100 channels=2"},
@@ -142,20 +188,36 @@ std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
         return nullptr;
     }
     std::unique_ptr<NullSinkServer> server(new NullSinkServer(folder, pid));
-    // A guard against a hang: a server starts within a second.
+    // Ready once it says so in its log; woken by each write to the folder and
+    // by its end. A guard against a hang: a server starts within a second.
+    const OwnedFd changes(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    const OwnedFd ended(pidfdOf(pid));
+    if (changes.get() < 0 || ended.get() < 0 ||
+        inotify_add_watch(changes.get(), folder.c_str(), IN_CREATE | IN_MODIFY) < 0) {
+        whyNot = "the sound server's start cannot be watched";
+        return nullptr;
+    }
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!answers(socket)) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+    while (contents(log).find("Daemon startup complete") == std::string::npos || !answers(socket)) {
+        std::array<pollfd, 2> waits{pollfd{changes.get(), POLLIN, 0},
+                                    pollfd{ended.get(), POLLIN, 0}};
+        const int ready = poll(waits.data(), waits.size(), millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (waits[1].revents != 0) {
+            waitpid(pid, nullptr, 0);
             server->pid_ = -1;
             whyNot = "the sound server ended at its start: " + contents(log);
             return nullptr;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (ready <= 0) {
             whyNot = "the sound server did not answer within 20 s: " + contents(log);
             return nullptr;
         }
-        std::this_thread::sleep_for(10ms);
+        std::array<char, 4096> events{};
+        while (read(changes.get(), events.data(), events.size()) > 0) {
+        }
     }
     return server;
 }
