@@ -19,4 +19,12 @@ FileStamp FileStamp::of(const struct stat& info) {
             static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim)};
 }
 
+std::optional<FileStamp> FileStamp::ofFile(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return of(info);
+}
+
 } // namespace vexel

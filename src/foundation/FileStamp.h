@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 struct stat;
 
@@ -16,6 +18,9 @@ struct FileStamp {
     std::int64_t modifiedNanoseconds = 0;
 
     static FileStamp of(const struct stat& info);
+    // The file's stamp as it stands now; none when it cannot be looked at
+    // (errno then says why).
+    static std::optional<FileStamp> ofFile(const std::filesystem::path& file);
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

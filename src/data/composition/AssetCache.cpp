@@ -2,21 +2,19 @@
 
 #include "platform/media/MediaError.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 namespace vexel {
 
 FileStamp AssetCache::stampOf(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    const std::optional<FileStamp> stamp = FileStamp::ofFile(path);
+    if (!stamp) {
         const int error = errno;
         throw media::MediaError(media::MediaError::Kind::cannotOpen,
                                 "Cannot open \"" + path.string() + "\": " + std::strerror(error));
     }
-    return FileStamp::of(info);
+    return *stamp;
 }
 
 std::shared_ptr<const media::Asset> AssetCache::kept(const std::filesystem::path& path,

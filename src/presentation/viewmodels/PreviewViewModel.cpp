@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -57,9 +55,8 @@ std::vector<std::pair<std::filesystem::path, FileStamp>> stampsOf(const Project&
     }
     std::vector<std::pair<std::filesystem::path, FileStamp>> stamps;
     for (const std::filesystem::path& file : files) {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0) {
-            stamps.emplace_back(file, FileStamp::of(info));
+        if (const std::optional<FileStamp> stamp = FileStamp::ofFile(file)) {
+            stamps.emplace_back(file, *stamp);
         }
     }
     return stamps;
@@ -67,8 +64,7 @@ std::vector<std::pair<std::filesystem::path, FileStamp>> stampsOf(const Project&
 
 // Whether a file stands otherwise than its stamp says: changed, or gone.
 bool changedSince(const std::filesystem::path& file, const FileStamp& stamp) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) != 0 || !(FileStamp::of(info) == stamp);
+    return FileStamp::ofFile(file) != stamp;
 }
 
 } // namespace
