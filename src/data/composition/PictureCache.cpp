@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace vexel {
@@ -19,19 +20,22 @@ std::uint64_t PictureCache::beginFrame() {
 
 media::PixelBuffer PictureCache::picture(const std::string& key, std::uint64_t frame,
                                          const std::function<media::PixelBuffer()>& make) {
-    std::promise<media::PixelBuffer> promise;
+    // Only the frame that makes the picture has a promise to keep: a hit
+    // costs no allocation.
+    std::optional<std::promise<media::PixelBuffer>> promise;
     std::shared_future<media::PixelBuffer> pending;
     {
         std::lock_guard lock(lock_);
         auto [slot, added] = slots_.try_emplace(key);
         slot->second.lastUse = std::max(slot->second.lastUse, frame);
         if (added) {
-            slot->second.picture = promise.get_future().share();
+            promise.emplace();
+            slot->second.picture = promise->get_future().share();
         } else {
             pending = slot->second.picture;
         }
     }
-    if (pending.valid()) {
+    if (!promise) {
         return pending.get();
     }
     // Made outside the lock, so that frames with other pictures go on.
@@ -43,7 +47,7 @@ media::PixelBuffer PictureCache::picture(const std::string& key, std::uint64_t f
             std::lock_guard lock(lock_);
             slots_.erase(key);
         }
-        promise.set_exception(std::current_exception());
+        promise->set_exception(std::current_exception());
         throw;
     }
     {
@@ -59,7 +63,7 @@ media::PixelBuffer PictureCache::picture(const std::string& key, std::uint64_t f
             releaseFar();
         }
     }
-    promise.set_value(made);
+    promise->set_value(made);
     return made;
 }
 
