@@ -91,8 +91,10 @@ QFileDialog* waitForFilePanel(const QString& title) {
 void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path) {
     auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
-    // Typed at once: key by key, the name completer's list would open and take
-    // the Return.
+    // Typed once the panel has the keyboard, as a person types into a panel
+    // in front; typed at once: key by key, the name completer's list would
+    // open and take the Return.
+    activate(panel);
     name->setFocus();
     name->setText(QFile::decodeName(path.c_str()));
     QTest::keyClick(name, Qt::Key_Return);

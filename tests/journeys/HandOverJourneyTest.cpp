@@ -338,7 +338,10 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
     QMessageBox* question = test::waitForQuestion();
     ASSERT_NE(question, nullptr) << "the unsaved work was not asked about";
     EXPECT_EQ(question->text(), QStringLiteral("Save changes to the current project?"));
-    EXPECT_EQ(textNames(shownProject(*app)), (std::vector<std::string>{"Unsaved", "Typed title"}))
+    // The form's text is added as an edit of its own once it has closed,
+    // which on a busy machine may land after the question shows.
+    const std::vector<std::string> typed{"Unsaved", "Typed title"};
+    EXPECT_TRUE(waitUntil([&] { return textNames(shownProject(*app)) == typed; }, 10s))
         << "the keys did not go to the form";
     EXPECT_TRUE(textNames(ProjectPersistenceService().load(handed[1])).empty())
         << "the Return saved the project";
