@@ -322,8 +322,9 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
     ASSERT_NO_FATAL_FAILURE(expectSavedThenOpened(*app, saved, "Saved over", handed[1]));
 
     // The Add Text form, typed into and ended with Return: the keys are the
-    // form's, and the unsaved work is asked about once it has closed.
-    ASSERT_NO_FATAL_FAILURE(addUnsavedTitle(graph, "Unsaved"));
+    // form's, and the text they added, the only unsaved work, is asked about
+    // once the form has closed.
+    ASSERT_FALSE(document.isDirty());
     activate(window);
     auto* timeline = window.findChild<TimelinePanel*>();
     ASSERT_NE(timeline, nullptr) << "the window shows no timeline";
@@ -338,10 +339,7 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
     QMessageBox* question = test::waitForQuestion();
     ASSERT_NE(question, nullptr) << "the unsaved work was not asked about";
     EXPECT_EQ(question->text(), QStringLiteral("Save changes to the current project?"));
-    // The form's text is added as an edit of its own once it has closed,
-    // which on a busy machine may land after the question shows.
-    const std::vector<std::string> typed{"Unsaved", "Typed title"};
-    EXPECT_TRUE(waitUntil([&] { return textNames(shownProject(*app)) == typed; }, 10s))
+    EXPECT_EQ(textNames(shownProject(*app)), std::vector<std::string>{"Typed title"})
         << "the keys did not go to the form";
     EXPECT_TRUE(textNames(ProjectPersistenceService().load(handed[1])).empty())
         << "the Return saved the project";

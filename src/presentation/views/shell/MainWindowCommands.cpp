@@ -489,6 +489,16 @@ QCoro::Task<bool> MainWindowCommands::confirmDiscard(QPointer<MainWindowCommands
         co_return false;
     }
     MainViewModel& document = self->graph_->mainViewModel();
+    {
+        // An edit under way lands first (a text added as its form closed, at
+        // the moment a handed-over folder stopped waiting for the form): its
+        // work is asked about too, rather than dropped with the project.
+        QCoro::Task<TurnQueue::Turn> waiting = self->graph_->timelineViewModel().holdEdits();
+        const TurnQueue::Turn landed = co_await waiting;
+    }
+    if (!self) {
+        co_return false;
+    }
     if (!document.isDirty()) {
         co_return true;
     }

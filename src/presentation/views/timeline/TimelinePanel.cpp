@@ -111,14 +111,17 @@ TimelinePanel::TimelinePanel(TimelineViewModel& viewModel, PreviewViewModel* pre
     addTextPopover_ = new AddTextPopover(*addTextState_, this);
     addTextPopover_->setOnCancel([this] { addTextPopover_->close(); });
     addTextPopover_->setOnAdd([this](EditCommand command) {
-        // Closed first; the text is added as an edit of its own.
-        addTextPopover_->close();
+        // The text is added as an edit of its own, begun before the form
+        // closes: what waited for the form (a folder handed over) then finds
+        // the edit under way, and lets it land before asking about unsaved
+        // work, rather than dropping it with the project.
         TimelineViewModel* viewModel = &viewModel_;
         runner_.runEdit(
             [viewModel, command = std::move(command)]() -> QCoro::Task<void> {
                 co_await viewModel->executeCommand(command);
             },
             "Failed to add text");
+        addTextPopover_->close();
     });
     setAcceptDrops(true);
     layout_->addWidget(makeHeader(icons));
