@@ -355,4 +355,41 @@ void writeForeignImage(const std::filesystem::path& path, const std::string& enc
                      .muxerOptions = muxer == "image2" ? Options{{"update", "1"}} : Options{}});
 }
 
+void remuxForeignMedia(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::string& muxer) {
+    AVFormatContext* rawInput = nullptr;
+    check(avformat_open_input(&rawInput, source.c_str(), nullptr, nullptr),
+          "open " + source.string());
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> input(
+        rawInput, [](AVFormatContext* format) { avformat_close_input(&format); });
+    check(avformat_find_stream_info(input.get(), nullptr), "probe " + source.string());
+    AVFormatContext* rawOutput = nullptr;
+    check(avformat_alloc_output_context2(&rawOutput, nullptr, muxer.c_str(), target.c_str()),
+          "muxer " + muxer);
+    Format output(rawOutput);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* from = input->streams[i];
+        AVStream* to = avformat_new_stream(output.get(), nullptr);
+        if (!to) {
+            throw std::runtime_error("new stream");
+        }
+        check(avcodec_parameters_copy(to->codecpar, from->codecpar), "stream parameters");
+        to->codecpar->codec_tag = 0;
+        to->time_base = from->time_base;
+        to->avg_frame_rate = from->avg_frame_rate;
+        to->sample_aspect_ratio = from->sample_aspect_ratio;
+    }
+    check(avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE), "open " + target.string());
+    check(avformat_write_header(output.get(), nullptr), "write header");
+    Packet packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        av_packet_rescale_ts(packet.get(), input->streams[index]->time_base,
+                             output->streams[index]->time_base);
+        packet->pos = -1;
+        check(av_interleaved_write_frame(output.get(), packet.get()), "write packet");
+    }
+    check(av_write_trailer(output.get()), "write trailer");
+}
+
 } // namespace vexel::testing

@@ -79,6 +79,12 @@ std::uint8_t foreignFrameLevel(int index);
 // Writes the file; throws std::runtime_error with FFmpeg's text on failure.
 void writeForeignMedia(const std::filesystem::path& path, const ForeignMedia& media);
 
+// Copies every stream of `source` into `target` through the muxer named: the
+// same coded pictures and sound, each at the time the container's clock can
+// hold. Throws std::runtime_error with FFmpeg's text on failure.
+void remuxForeignMedia(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::string& muxer);
+
 // A still picture through one of FFmpeg's image encoders ("libwebp" into
 // "webp", "png" into "image2"…), painted as frame 0 would be.
 void writeForeignImage(const std::filesystem::path& path, const std::string& encoder,

@@ -3,6 +3,7 @@
 #include "platform/media/detail/DisplayMatrix.h"
 #include "platform/media/detail/EditLists.h"
 #include "platform/media/detail/FFmpeg.h"
+#include "platform/media/detail/FrameClock.h"
 #include "platform/media/detail/Mp3InfoTag.h"
 #include "platform/media/detail/StreamEnds.h"
 #include "platform/media/detail/TrackInput.h"
@@ -45,6 +46,72 @@ bool isIsoMedia(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("mp4") != std::string_view::npos;
 }
 
+// Stream index -> the cadence of its pictures, for the video streams that
+// have one (see FrameClock).
+using Cadences = std::map<int, FrameCadence>;
+
+// How many pictures of a stream tell its cadence: enough for the stamps of
+// 59.94 a second on a millisecond clock to come round to the same rounding
+// again, 60 frames on.
+constexpr std::size_t kCadencePictures = 90;
+// How many packets of every stream are read for them at most.
+constexpr int kCadencePackets = 4096;
+
+// Reads the stamps of the first pictures of each video stream whose
+// container ticks coarser than its frames, from where probing left the file
+// (FFmpeg hands out the packets it probed first), and finds their cadences.
+Cadences cadencesOf(AVFormatContext& format) {
+    // QuickTime's and MPEG-4's writers time each track in a timescale of its
+    // own, which holds its frames' times.
+    if (isIsoMedia(format)) {
+        return {};
+    }
+    std::map<int, std::vector<std::int64_t>> stamps;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
+            detail::FrameClock::ticksCoarserThanFrames(stream)) {
+            stamps[static_cast<int>(i)];
+        }
+    }
+    if (stamps.empty()) {
+        return {};
+    }
+    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    std::size_t unfinished = stamps.size();
+    for (int read = 0; unfinished > 0 && read < kCadencePackets; ++read) {
+        if (av_read_frame(&format, packet.get()) < 0) {
+            break;
+        }
+        auto found = stamps.find(packet->stream_index);
+        if (found != stamps.end() && packet->pts != AV_NOPTS_VALUE &&
+            found->second.size() < kCadencePictures) {
+            found->second.push_back(packet->pts);
+            unfinished -= found->second.size() == kCadencePictures ? 1 : 0;
+        }
+        av_packet_unref(packet.get());
+    }
+    Cadences cadences;
+    for (const auto& [index, seen] : stamps) {
+        if (auto cadence = detail::FrameClock::cadenceOf(*format.streams[index], seen)) {
+            cadences.emplace(index, *cadence);
+        }
+    }
+    return cadences;
+}
+
+std::optional<FrameCadence> cadenceOf(const Cadences& cadences, const AVStream& stream) {
+    const auto found = cadences.find(stream.index);
+    return found != cadences.end() ? std::optional(found->second) : std::nullopt;
+}
+
+// Where the stream's media begins on its clock: its first picture where that
+// shows (see FrameClock).
+MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
+    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
+        .time(stream.start_time);
+}
+
 // Where the file's timeline begins (see Asset::timelineStart): where its
 // earliest sound or picture does, exactly as the stream has it (the
 // container's own start is rounded to microseconds). A lead of the sound of
@@ -56,7 +123,7 @@ bool isIsoMedia(const AVFormatContext& format) {
 // pictures), and the clip begins with it. A sound start before zero is a
 // codec's delay (Opus in WebM), not an earlier beginning: the sound itself
 // begins at zero once the decoder skips it.
-MediaTime timelineStartOf(const AVFormatContext& format) {
+MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadences) {
     if (isIsoMedia(format)) {
         return MediaTime::zero();
     }
@@ -75,7 +142,7 @@ MediaTime timelineStartOf(const AVFormatContext& format) {
             stream.start_time == AV_NOPTS_VALUE) {
             continue;
         }
-        const MediaTime start = timeIn(stream.start_time, stream.time_base);
+        const MediaTime start = startOf(stream, cadences);
         if (type == AVMEDIA_TYPE_AUDIO) {
             keepEarliest(earliestSound, max(start, MediaTime::zero()));
         } else if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
@@ -139,7 +206,7 @@ FieldOrder fieldOrderOf(const AVCodecParameters& parameters) {
 // `end`: where the track's last packet ends on the file's timeline, when the
 // packets at the end of the file were read for it.
 AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime& timelineStart,
-                      const std::optional<MediaTime>& end) {
+                      const std::optional<MediaTime>& end, const Cadences& cadences) {
     const AVCodecParameters& parameters = *stream.codecpar;
     AssetTrack track;
     track.trackID = stream.index;
@@ -147,7 +214,7 @@ AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime
     track.codecTag = fourCharacterCode(parameters.codec_tag);
     MediaTime start = timelineStart;
     if (stream.start_time != AV_NOPTS_VALUE) {
-        start = timeIn(stream.start_time, stream.time_base);
+        start = startOf(stream, cadences);
     }
     track.timeRange.start = start - timelineStart;
     if (end && *end > start) {
@@ -166,6 +233,7 @@ AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime
         track.naturalSize = {static_cast<double>(detail::displayWidth(parameters.width, track)),
                              static_cast<double>(parameters.height)};
         track.fieldOrder = fieldOrderOf(parameters);
+        track.cadence = cadenceOf(cadences, stream);
         std::size_t size = 0;
         const std::uint8_t* data =
             av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
@@ -221,9 +289,12 @@ Asset Asset::load(const std::filesystem::path& path) {
         mp3Length = detail::mp3SoundLength(path);
     }
 
+    // Read first, from where probing left the file.
+    const Cadences cadences = cadencesOf(*format);
+
     Asset asset;
     asset.path = path;
-    asset.timelineStart = timelineStartOf(*format);
+    asset.timelineStart = timelineStartOf(*format, cadences);
     // Read last: it leaves the file anywhere.
     std::map<int, std::int64_t> readEnds;
     if (!isIsoMedia(*format) && !mp3Length && detail::streamEndsNeedReading(*format)) {
@@ -235,7 +306,7 @@ Asset Asset::load(const std::filesystem::path& path) {
         if (auto read = readEnds.find(static_cast<int>(i)); read != readEnds.end()) {
             end = timeIn(read->second, stream.time_base);
         }
-        AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end);
+        AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end, cadences);
         auto edited = editedEnds.find(format->streams[i]->id);
         if (track.mediaType == MediaType::video && edited != editedEnds.end() &&
             edited->second > track.timeRange.start) {

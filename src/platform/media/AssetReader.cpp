@@ -2,6 +2,7 @@
 
 #include "platform/media/detail/Deinterlacer.h"
 #include "platform/media/detail/FFmpeg.h"
+#include "platform/media/detail/FrameClock.h"
 #include "platform/media/detail/Scaler.h"
 #include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/StatusMachine.h"
@@ -53,6 +54,8 @@ struct AssetReader::Impl {
     ffmpeg::CodecContextPtr decoder;
     ffmpeg::PacketPtr packet;
     bool decoderDrained = false;
+    // When the pictures of a video track show.
+    std::optional<detail::FrameClock> clock;
     // After a seek, the start of the range and the latest video packet time at
     // or before it (stream time base): a packet before that latest one does
     // not show at the start, so nothing needs it unless a later frame refers
@@ -61,8 +64,8 @@ struct AssetReader::Impl {
     std::int64_t latestBeforeTarget = AV_NOPTS_VALUE;
     // Where the seek for the range start landed.
     detail::SeekLanding landing;
-    // The first video time after the range (stream time base, rounded up, so
-    // that a packet shows within the range exactly when its time is less).
+    // The first video stamp that shows at or after the range's end: a packet
+    // shows within the range exactly when its stamp is less.
     std::int64_t rangeEndTs = AV_NOPTS_VALUE;
     // Decode times never exceed presentation times so far: a packet that
     // decodes at or after the range end then shows after it, and so does
@@ -152,9 +155,11 @@ struct AssetReader::Impl {
         stream = input.stream;
         decoder = std::move(input.decoder);
         packet = ffmpeg::makePacket();
-        if (track.mediaType == MediaType::video && options.timeRange) {
-            const MediaTime end = options.timeRange->end();
-            rangeEndTs = detail::streamTime(*stream, asset, end, AV_ROUND_UP);
+        if (track.mediaType == MediaType::video) {
+            clock.emplace(stream->time_base, track.cadence, asset.timelineStart);
+            if (options.timeRange) {
+                rangeEndTs = clock->firstStampAtOrAfter(options.timeRange->end());
+            }
         }
 
         seekToRangeStart();
@@ -175,7 +180,9 @@ struct AssetReader::Impl {
                                              std::max(stream->codecpar->sample_rate, 1)));
             start = max(start - preroll, MediaTime::zero());
         }
-        const std::int64_t target = detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
+        const std::int64_t target = clock
+                                        ? clock->lastStampAtOrBefore(start)
+                                        : detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
         landing.seek(*format, *stream, target);
         if (track.mediaType == MediaType::video) {
             seekTarget = target;
@@ -376,7 +383,7 @@ struct AssetReader::Impl {
 
     MediaTime presentationTime(const AVFrame& frame) {
         std::int64_t pts = frame.best_effort_timestamp;
-        MediaTime time = pts != AV_NOPTS_VALUE ? detail::assetTime(*stream, asset, pts)
+        MediaTime time = pts != AV_NOPTS_VALUE ? clock->time(pts)
                          : lastTime            ? *lastTime + nominalFrameDuration()
                                                : MediaTime::zero();
         lastTime = time;
@@ -435,7 +442,7 @@ struct AssetReader::Impl {
         // Decoding stopped at the range end: the first frame after the range
         // may not have been decoded, but its time is known.
         if (decoderDrained && firstAfterRange != AV_NOPTS_VALUE) {
-            MediaTime after = detail::assetTime(*stream, asset, firstAfterRange);
+            MediaTime after = clock->time(firstAfterRange);
             if (after > decoded.time && (!next || next->time > after)) {
                 return after - decoded.time;
             }

@@ -5,6 +5,7 @@
 #include "platform/media/MediaTimeRange.h"
 #include "platform/media/MediaType.h"
 
+#include <optional>
 #include <string>
 
 namespace vexel::media {
@@ -12,6 +13,15 @@ namespace vexel::media {
 // How a video track's pictures were taken: whole frames, or two fields of
 // alternate lines from two instants, the one shown first named.
 enum class FieldOrder { progressive, topFieldFirst, bottomFieldFirst };
+
+// The steady times a video track's pictures were taken at, on the file's own
+// clock: picture k at origin + k x step.
+struct FrameCadence {
+    MediaTime origin;
+    MediaTime step;
+
+    friend bool operator==(const FrameCadence&, const FrameCadence&) = default;
+};
 
 // One track of a probed media file.
 struct AssetTrack {
@@ -39,6 +49,10 @@ struct AssetTrack {
     // What the container or the stream says; frames may still say that they
     // are interlaced one by one.
     FieldOrder fieldOrder = FieldOrder::progressive;
+    // Where the container stores times coarser than the pictures (Matroska,
+    // WebM and FLV keep milliseconds) and the pictures keep a steady rate:
+    // the times they were taken at, which each shows at (see FrameClock).
+    std::optional<FrameCadence> cadence;
 
     // Audio only.
     int sampleRate = 0;

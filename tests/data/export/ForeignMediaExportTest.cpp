@@ -11,6 +11,7 @@
 #include "domain/usecases/SplitClipUseCase.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
+#include "platform/media/CompositionFrameSeeker.h"
 #include "support/ForeignMedia.h"
 #include "support/ForeignSamples.h"
 #include "support/media/FieldPictures.h"
@@ -567,6 +568,107 @@ TEST(ForeignMediaExport, SoundBeforeOrAfterThePictureKeepsItsPlaceInEveryContain
                 EXPECT_EQ(vexel::testing::paintedFrameNumber(vexel::testing::frameAt(movie, at)),
                           vexel::testing::offsetPictureAt(source, origin, at))
                     << "at " << at << " s";
+            }
+        }
+    }
+}
+
+TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitAndSped) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
+    auto logger = std::make_shared<NullLogger>();
+    // Lossless, so that every frame's painted number reads back.
+    FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = 0});
+    // Screen and game recorders, the web and streaming tools: frames of
+    // 60, 30 and 24 a second, which whole milliseconds do not hold, with
+    // B-frames and the sound's priming shifting every time.
+    struct Case {
+        std::string name;
+        std::string muxer;
+        ForeignMedia media;
+    };
+    const vexel::testing::Options x264{{"preset", "superfast"}};
+    const vexel::testing::Options vp9{{"deadline", "realtime"}, {"cpu-used", "8"}};
+    auto numbered = [](std::string encoder, int rate, vexel::testing::Options options) {
+        ForeignVideo video =
+            foreignPicture(std::move(encoder), 2 * rate, 160, 96, std::move(options));
+        video.rateNumerator = rate;
+        video.paint = vexel::testing::paintFrameNumber;
+        return video;
+    };
+    const std::vector<Case> cases{
+        {"game.mkv",
+         "matroska",
+         {.container = "mp4",
+          .video = numbered("libx264", 60, x264),
+          .audio = ForeignAudio{.seconds = 2.0}}},
+        {"screen.webm",
+         "webm",
+         {.container = "mp4",
+          .video = numbered("libvpx-vp9", 30, vp9),
+          .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}},
+        {"stream.flv", "flv", {.container = "mp4", .video = numbered("libx264", 24, x264)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same coded frames twice: on the millisecond clock, and with
+        // the exact times of MPEG-4.
+        const std::filesystem::path exact = folder / (c.name + ".mp4");
+        const std::filesystem::path coarse = folder / c.name;
+        vexel::testing::writeForeignMedia(exact, c.media);
+        vexel::testing::remuxForeignMedia(exact, coarse, c.muxer);
+        const int rate = c.media.video->rateNumerator;
+
+        struct Placing {
+            std::string name;
+            double duration;
+            double rate;
+            double sourceOffset;
+            std::vector<double> cuts{};
+        };
+        const std::vector<Placing> placings{
+            {"whole", 2.0, 1, 0},
+            {"split", 2.0, 1, 0, {0.1, 0.7694, 1.0, 1.3171, 1.9236}},
+            {"half speed", 3.0, 0.5, 0.25},
+            {"double speed", 0.9, 2, 0.1},
+        };
+        for (const Placing& placing : placings) {
+            SCOPED_TRACE(placing.name);
+            std::vector<int> expected;
+            for (std::int64_t n = 0; 20 * n < std::llround(placing.duration * 600); ++n) {
+                // In 1/600 s, the composition's own grid.
+                const std::int64_t source =
+                    std::llround(placing.sourceOffset * 600) + std::llround(20 * n * placing.rate);
+                expected.push_back(static_cast<int>(source * rate / 600));
+            }
+            for (const std::filesystem::path& file : {coarse, exact}) {
+                SCOPED_TRACE(file.filename());
+                Clip clip = vexel::testing::clipOf(TrackType::video, 0, placing.duration, file);
+                clip.rate = placing.rate;
+                clip.sourceOffset = placing.sourceOffset;
+                const Project project = vexel::testing::splitAtEach(
+                    vexel::testing::projectOf({vexel::testing::trackOf(TrackType::video, {clip})}),
+                    placing.cuts);
+
+                const std::vector<int> exported =
+                    frameNumbers(exporter.exportProject(project, ExportFormat::mp4, {}, {}));
+                EXPECT_EQ(exported, expected);
+
+                // The preview's frame after a seek there, in an order that
+                // goes back and forth.
+                const PreviewComposition preview = CompositionBuilder(logger).build(project);
+                media::CompositionFrameSeeker seeker(preview.composition,
+                                                     *preview.videoComposition);
+                const auto count = static_cast<std::int64_t>(expected.size());
+                for (std::int64_t k = 0; k < count; ++k) {
+                    const std::int64_t n = (k * 7) % count;
+                    const std::optional<media::VideoFrame> frame = seeker.frameAt(n);
+                    ASSERT_TRUE(frame.has_value());
+                    EXPECT_EQ(vexel::testing::paintedFrameNumber(frame->buffer),
+                              expected[static_cast<std::size_t>(n)])
+                        << "after a seek to frame " << n;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/MovieWriter.h"
+#include "support/ForeignMedia.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -34,14 +35,17 @@ std::vector<int> irregularTicks() {
     return ticks;
 }
 
-void writeIrregularMovie(const std::filesystem::path& path, const std::vector<int>& ticks) {
+// Frames at `ticks` of 1/`rate` s.
+void writeIrregularMovie(const std::filesystem::path& path, const std::vector<int>& ticks,
+                         int rate = 30) {
     MovieWriter writer(path, FileType::mp4);
-    VideoWriterInput& video = writer.addVideoInput({.width = 160, .height = 120});
+    VideoWriterInput& video =
+        writer.addVideoInput({.width = 160, .height = 120, .frameRate = rate});
     ASSERT_TRUE(writer.startWriting());
     PixelBufferPool pool(160, 120);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         ASSERT_TRUE(
-            video.append(makeTestFrame(pool, static_cast<int>(i)), MediaTime(ticks[i], 30)));
+            video.append(makeTestFrame(pool, static_cast<int>(i)), MediaTime(ticks[i], rate)));
     }
     video.markAsFinished();
     ASSERT_TRUE(writer.finishWriting()) << writer.error()->message();
@@ -107,4 +111,55 @@ TEST(VariableFrameRate, H264StreamTimingStatesTheFrameRate) {
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
+}
+
+TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSpan) {
+    TemporaryFolder folder;
+    // Frames at whole thirtieths of a second, some held longer, which
+    // Matroska stores to the millisecond; and a webcam's in a browser, whose
+    // frames come whenever they were captured.
+    const std::vector<int> ticks = irregularTicks();
+    const std::vector<int> captured{0,   31,  70,  98,  135, 166, 204, 231, 270, 301,
+                                    333, 372, 399, 436, 470, 501, 538, 566, 600, 634};
+    writeIrregularMovie(folder / "phone.mp4", ticks);
+    writeIrregularMovie(folder / "webcam.mp4", captured, 1000);
+    struct Case {
+        std::string name;
+        std::vector<MediaTime> times;
+    };
+    std::vector<Case> cases{{"phone", {}}, {"webcam", {}}};
+    for (const int tick : ticks) {
+        cases[0].times.push_back(MediaTime(tick, 30));
+    }
+    for (const int millisecond : captured) {
+        cases[1].times.push_back(MediaTime(millisecond, 1000));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder / (c.name + ".mkv");
+        vexel::testing::remuxForeignMedia(folder / (c.name + ".mp4"), file, "matroska");
+        const Asset asset = Asset::load(file);
+        const AssetTrack video = *asset.firstTrack(MediaType::video);
+        AssetReader reader(asset, video);
+        ASSERT_TRUE(reader.startReading());
+        std::vector<VideoFrame> frames;
+        while (auto frame = reader.copyNextVideoFrame()) {
+            frames.push_back(*frame);
+        }
+        ASSERT_EQ(frames.size(), c.times.size());
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].time, c.times[i]) << i;
+            EXPECT_EQ(frames[i].duration, c.times[i + 1] - c.times[i]) << i;
+        }
+
+        // Read from any of its frames on, a piece starts with that frame.
+        for (std::size_t i = 1; i < frames.size(); i += 3) {
+            AssetReader piece(asset, video,
+                              {.timeRange = MediaTimeRange{c.times[i], MediaTime(1, 10)}});
+            ASSERT_TRUE(piece.startReading());
+            const std::optional<VideoFrame> first = piece.copyNextVideoFrame();
+            ASSERT_TRUE(first.has_value());
+            EXPECT_EQ(first->time, c.times[i]) << i;
+        }
+    }
 }

@@ -35,6 +35,7 @@ SeekDecoder::~SeekDecoder() = default;
 
 void SeekDecoder::open() {
     input_ = openTrackInput(asset_, track_, threads_, cancelled_);
+    clock_.emplace(input_.stream->time_base, track_.cadence, asset_.timelineStart);
     packet_ = ffmpeg::makePacket();
     // The index stands at decode times, which run behind the times frames
     // show at by the reordering of B-frames: the first frame shows at the
@@ -46,9 +47,9 @@ void SeekDecoder::open() {
 }
 
 std::int64_t SeekDecoder::streamTime(const MediaTime& time) const {
-    // Rounded down: a frame starts at or before the time exactly when its
-    // whole-tick time is at or before the rounded one.
-    return detail::streamTime(*input_.stream, asset_, time, AV_ROUND_DOWN);
+    // A frame starts at or before the time exactly when its stamp is at or
+    // before this one.
+    return clock_->lastStampAtOrBefore(time);
 }
 
 std::int64_t SeekDecoder::packetIndex(std::int64_t timestamp, bool keyFrame) const {

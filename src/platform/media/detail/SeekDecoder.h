@@ -11,6 +11,7 @@
 #include "platform/media/MediaTime.h"
 #include "platform/media/PixelBuffer.h"
 #include "platform/media/detail/FFmpeg.h"
+#include "platform/media/detail/FrameClock.h"
 #include "platform/media/detail/Scaler.h"
 #include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/TrackInput.h"
@@ -61,6 +62,7 @@ private:
     };
 
     void open();
+    // The stamp of the last frame that shows at or before `time`.
     std::int64_t streamTime(const MediaTime& time) const;
     // The index entry at or before a decode time; with `keyFrame`, of a key
     // frame.
@@ -85,6 +87,7 @@ private:
     int threads_;
     std::atomic<bool> cancelled_{false};
     TrackInput input_;
+    std::optional<FrameClock> clock_;
     ffmpeg::PacketPtr packet_;
     ffmpeg::Scaler scaler_;
     std::optional<PixelBufferPool> pool_;
