@@ -112,6 +112,15 @@ MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
         .time(stream.start_time);
 }
 
+// Whether the stream's clock passed its limit within the file (a transport
+// stream's 33 bits of 90 kHz after 26.5 hours, FLV's 32 of milliseconds):
+// FFmpeg then counts the times before the wrap below zero, so that the file
+// reads in order, and that is where the file begins.
+bool wrapsBelowZero(const AVStream& stream) {
+    return stream.pts_wrap_bits < 63 && stream.start_time != AV_NOPTS_VALUE &&
+           stream.start_time < 0;
+}
+
 // Where the file's timeline begins (see Asset::timelineStart): where its
 // earliest sound or picture does, exactly as the stream has it (the
 // container's own start is rounded to microseconds). A lead of the sound of
@@ -122,7 +131,7 @@ MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
 // (recorders that start the sound first, a broadcast cut between two
 // pictures), and the clip begins with it. A sound start before zero is a
 // codec's delay (Opus in WebM), not an earlier beginning: the sound itself
-// begins at zero once the decoder skips it.
+// begins at zero once the decoder skips it, unless the file's clock wrapped.
 MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadences) {
     if (isIsoMedia(format)) {
         return MediaTime::zero();
@@ -135,6 +144,7 @@ MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadence
         earliest = earlier ? start : *earliest;
         return earlier;
     };
+    bool wrapped = false;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
         const AVMediaType type = stream.codecpar->codec_type;
@@ -143,8 +153,10 @@ MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadence
             continue;
         }
         const MediaTime start = startOf(stream, cadences);
+        wrapped = wrapped || wrapsBelowZero(stream);
         if (type == AVMEDIA_TYPE_AUDIO) {
-            keepEarliest(earliestSound, max(start, MediaTime::zero()));
+            keepEarliest(earliestSound,
+                         wrapsBelowZero(stream) ? start : max(start, MediaTime::zero()));
         } else if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
                    keepEarliest(earliestPicture, start)) {
             // A song's cover art is no picture of the clip. A priming is
@@ -159,7 +171,10 @@ MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadence
     if (earliestPicture && earliestSound && *earliestSound + pictureFrame < *earliestPicture) {
         earliest = earliestSound;
     }
-    return earliest && *earliest > MediaTime::zero() ? *earliest : MediaTime::zero();
+    if (!earliest || (!wrapped && *earliest < MediaTime::zero())) {
+        return MediaTime::zero();
+    }
+    return *earliest;
 }
 
 // Where the container says its media ends on the file's timeline; nothing

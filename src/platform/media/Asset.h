@@ -17,8 +17,9 @@ struct Asset {
     // the asset and its tracks counts from it. Zero for QuickTime and MPEG-4
     // files, whose edit lists place each track on the movie's timeline; for
     // others where the earliest sound or picture begins (a transport stream
-    // starts wherever the camera's clock stood, an MP3's first timestamp is its
-    // encoder's delay), except that a lead of the sound over the first picture
+    // starts wherever the camera's clock stood, below zero where that clock
+    // wrapped within the file; an MP3's first timestamp is its encoder's
+    // delay), except that a lead of the sound over the first picture
     // of no more than a frame is an encoder's priming, cut so that pictures
     // keep their place: that sound then starts before zero.
     MediaTime timelineStart;

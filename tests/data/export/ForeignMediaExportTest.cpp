@@ -673,3 +673,59 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         }
     }
 }
+
+TEST(ForeignMediaExport, TransportStreamWhoseClockWrapsIsReadWholeFromItsFirstFrame) {
+    vexel::testing::TemporaryFolder folder;
+    vexel::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", folder.path().string()};
+    auto logger = std::make_shared<NullLogger>();
+    FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
+                                 {.preset = "ultrafast", .quality = 0});
+    // A recording whose 90 kHz clock passes its 33 bits 1.3 s in, as a TV's
+    // or a camera's may after 26.5 hours.
+    ForeignVideo picture =
+        foreignPicture("libx264", 150, 160, 96, {{"preset", "ultrafast"}, {"g", "12"}});
+    picture.paint = vexel::testing::paintFrameNumber;
+    const std::filesystem::path file = folder / "wrap.ts";
+    vexel::testing::writeForeignMedia(
+        file, {.container = "mpegts",
+               .video = picture,
+               .audio = ForeignAudio{.seconds = 6.0},
+               .startSeconds = double(std::int64_t{1} << 33) / 90000 - 1.3});
+
+    const MediaAsset asset = FFmpegMediaLoader().loadAsset(file);
+    // Its sound's encoder adds a frame of priming and pads the last.
+    EXPECT_NEAR(asset.duration, 6.0, 0.045);
+    const std::vector<int> read = frameNumbers(file);
+    ASSERT_EQ(read.size(), 150u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read[i], int(i));
+    }
+
+    // The clip at the file's length (a project saved with it) exports
+    // without a word of its file having changed, every frame at its time;
+    // its sound from the first moment to the last.
+    const Project project = vexel::testing::projectOfWholeFile(file, 6.0);
+    EXPECT_TRUE(CompositionBuilder(logger).build(project).shortClips.empty());
+    const std::filesystem::path movie = exporter.exportProject(project, ExportFormat::mp4, {}, {});
+    const std::vector<int> exported = frameNumbers(movie);
+    ASSERT_GE(exported.size(), 180u);
+    for (std::size_t n = 0; n < 180; ++n) {
+        EXPECT_EQ(exported[n], int(n * 25 / 30)) << "export frame " << n;
+    }
+    // Split on either side of the wrap, each piece read from its own start.
+    const Project split = vexel::testing::splitAtEach(project, {1.0, 1.31, 3.3});
+    EXPECT_EQ(frameNumbers(exporter.exportProject(split, ExportFormat::mp4, {}, {})), exported);
+    EXPECT_GT(soundLevel(movie, 0.03, 0.2), 0.7 * kToneRms);
+    EXPECT_GT(soundLevel(movie, 1.2, 0.2), 0.7 * kToneRms);
+    EXPECT_GT(soundLevel(movie, 5.7, 0.2), 0.7 * kToneRms);
+
+    // The preview, seeking either side of the wrap and back.
+    const PreviewComposition preview = CompositionBuilder(logger).build(project);
+    media::CompositionFrameSeeker seeker(preview.composition, *preview.videoComposition);
+    for (const std::int64_t n : {0, 38, 39, 40, 150, 2, 41, 179}) {
+        const std::optional<media::VideoFrame> frame = seeker.frameAt(n);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(vexel::testing::paintedFrameNumber(frame->buffer), int(n * 25 / 30))
+            << "after a seek to frame " << n;
+    }
+}
