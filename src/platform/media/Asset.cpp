@@ -57,8 +57,8 @@ constexpr std::size_t kCadencePictures = 90;
 // How many packets of every stream are read for them at most.
 constexpr int kCadencePackets = 4096;
 
-// Reads the stamps of the first pictures of each video stream whose
-// container ticks coarser than its frames, from where probing left the file
+// Reads the stamps of the first pictures of each video stream whose stamps
+// may stand off its pictures' times, from where probing left the file
 // (FFmpeg hands out the packets it probed first), and finds their cadences.
 Cadences cadencesOf(AVFormatContext& format) {
     // QuickTime's and MPEG-4's writers time each track in a timescale of its
@@ -70,7 +70,7 @@ Cadences cadencesOf(AVFormatContext& format) {
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
         if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
-            detail::FrameClock::ticksCoarserThanFrames(stream)) {
+            detail::FrameClock::standsOffPictures(stream)) {
             stamps[static_cast<int>(i)];
         }
     }
@@ -319,7 +319,10 @@ Asset Asset::load(const std::filesystem::path& path) {
         AVStream& stream = *format->streams[i];
         std::optional<MediaTime> end;
         if (auto read = readEnds.find(static_cast<int>(i)); read != readEnds.end()) {
-            end = timeIn(read->second, stream.time_base);
+            // The last picture ends where the next would begin, stored as
+            // coarsely as it.
+            end = detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
+                      .time(read->second);
         }
         AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end, cadences);
         auto edited = editedEnds.find(format->streams[i]->id);

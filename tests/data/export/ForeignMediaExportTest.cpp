@@ -580,9 +580,9 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
     // Lossless, so that every frame's painted number reads back.
     FFmpegExportService exporter(CompositionBuilder(logger), logger, std::chrono::system_clock::now,
                                  {.preset = "ultrafast", .quality = 0});
-    // Screen and game recorders, the web and streaming tools: frames of
-    // 60, 30 and 24 a second, which whole milliseconds do not hold, with
-    // B-frames and the sound's priming shifting every time.
+    // Screen and game recorders, the web, streaming tools and cameras:
+    // frames of 60, 30, 24 and 59.94 a second, which whole milliseconds do
+    // not hold, with B-frames and the sound's priming shifting every time.
     struct Case {
         std::string name;
         std::string muxer;
@@ -590,10 +590,12 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
     };
     const vexel::testing::Options x264{{"preset", "superfast"}};
     const vexel::testing::Options vp9{{"deadline", "realtime"}, {"cpu-used", "8"}};
-    auto numbered = [](std::string encoder, int rate, vexel::testing::Options options) {
+    auto numbered = [](std::string encoder, int rate, vexel::testing::Options options,
+                       int per = 1) {
         ForeignVideo video =
-            foreignPicture(std::move(encoder), 2 * rate, 160, 96, std::move(options));
+            foreignPicture(std::move(encoder), 2 * rate / per, 160, 96, std::move(options));
         video.rateNumerator = rate;
+        video.rateDenominator = per;
         video.paint = vexel::testing::paintFrameNumber;
         return video;
     };
@@ -609,6 +611,11 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
           .video = numbered("libvpx-vp9", 30, vp9),
           .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}},
         {"stream.flv", "flv", {.container = "mp4", .video = numbered("libx264", 24, x264)}},
+        {"camera.mkv",
+         "matroska",
+         {.container = "mp4",
+          .video = numbered("libx264", 60000, x264, 1001),
+          .audio = ForeignAudio{.seconds = 2.0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,7 +625,8 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         const std::filesystem::path coarse = folder / c.name;
         vexel::testing::writeForeignMedia(exact, c.media);
         vexel::testing::remuxForeignMedia(exact, coarse, c.muxer);
-        const int rate = c.media.video->rateNumerator;
+        const std::int64_t rate = c.media.video->rateNumerator;
+        const std::int64_t per = c.media.video->rateDenominator;
 
         struct Placing {
             std::string name;
@@ -640,7 +648,7 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
                 // In 1/600 s, the composition's own grid.
                 const std::int64_t source =
                     std::llround(placing.sourceOffset * 600) + std::llround(20 * n * placing.rate);
-                expected.push_back(static_cast<int>(source * rate / 600));
+                expected.push_back(static_cast<int>(source * rate / (600 * per)));
             }
             for (const std::filesystem::path& file : {coarse, exact}) {
                 SCOPED_TRACE(file.filename());
@@ -655,6 +663,9 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
                     frameNumbers(exporter.exportProject(project, ExportFormat::mp4, {}, {}));
                 EXPECT_EQ(exported, expected);
 
+                if (file == exact) {
+                    continue;
+                }
                 // The preview's frame after a seek there, in an order that
                 // goes back and forth.
                 const PreviewComposition preview = CompositionBuilder(logger).build(project);

@@ -25,18 +25,16 @@ MediaTime timeOf(std::int64_t stamp, AVRational base) {
     return MediaTime(stamp, base.den).multipliedByRatio(base.num, 1);
 }
 
-// The rates a stream's pictures may keep: first what FFmpeg finds from the
-// stream's timing or its header, then the rates cameras, phones and screen
-// recorders take pictures at, for a stream whose header gives an average (a
-// phone's picture rate varies, on a steady clock of its camera's).
+// The rates a stream's pictures may keep: those cameras, phones and screen
+// recorders take pictures at, then what FFmpeg finds from the stream's timing
+// or its header. A header's rate may be an average (a phone's varies, on a
+// steady clock of its camera's) or a rounding of one of those (Matroska's
+// frame length in nanoseconds makes 19001/317 of 60000/1001).
 std::vector<AVRational> ratesToTry(const AVStream& stream) {
-    std::vector<AVRational> rates{stream.r_frame_rate, stream.avg_frame_rate};
-    for (const AVRational rate :
-         {AVRational{24000, 1001}, AVRational{24, 1}, AVRational{25, 1}, AVRational{30000, 1001},
-          AVRational{30, 1}, AVRational{48, 1}, AVRational{50, 1}, AVRational{60000, 1001},
-          AVRational{60, 1}, AVRational{120, 1}}) {
-        rates.push_back(rate);
-    }
+    std::vector<AVRational> rates{
+        AVRational{24000, 1001}, AVRational{24, 1},  AVRational{25, 1},   AVRational{30000, 1001},
+        AVRational{30, 1},       AVRational{48, 1},  AVRational{50, 1},   AVRational{60000, 1001},
+        AVRational{60, 1},       AVRational{120, 1}, stream.r_frame_rate, stream.avg_frame_rate};
     std::erase_if(rates, [](AVRational rate) { return rate.num <= 0 || rate.den <= 0; });
     return rates;
 }
@@ -64,9 +62,15 @@ FrameClock::FrameClock(AVRational base, std::optional<FrameCadence> cadence,
     , cadence_(base.num > 0 && base.den > 0 ? std::move(cadence) : std::nullopt)
     , origin_(origin) {}
 
-bool FrameClock::ticksCoarserThanFrames(const AVStream& stream) {
+bool FrameClock::standsOffPictures(const AVStream& stream) {
     const AVRational base = stream.time_base;
     if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || base.num <= 0 || base.den <= 0) {
+        return false;
+    }
+    // On a clock whose ticks divide the composition's timescale (90 kHz,
+    // QuickTime's 600) every time a picture is asked at is a tick, at or
+    // after the stamp of every picture whose own time is at or before it.
+    if (base.den % (std::int64_t{MediaTime::defaultTimescale} * base.num) == 0) {
         return false;
     }
     const std::vector<AVRational> rates = ratesToTry(stream);
@@ -78,7 +82,7 @@ bool FrameClock::ticksCoarserThanFrames(const AVStream& stream) {
 
 std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
                                                   const std::vector<std::int64_t>& stamps) {
-    if (!ticksCoarserThanFrames(stream) || stamps.empty()) {
+    if (!standsOffPictures(stream) || stamps.empty()) {
         return std::nullopt;
     }
     std::vector<MediaTime> origins{MediaTime::zero()};

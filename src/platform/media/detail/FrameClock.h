@@ -27,10 +27,11 @@ public:
     FrameClock(AVRational base, std::optional<FrameCadence> cadence,
                const MediaTime& origin = MediaTime::zero());
 
-    // Whether some rate the stream's pictures may keep (the one FFmpeg finds,
-    // or a camera's) gives frames of no whole number of ticks of its time
-    // base: only then may its stamps stand off the times of its pictures.
-    static bool ticksCoarserThanFrames(const AVStream& stream);
+    // Whether the stream's stamps may stand off the times its pictures are
+    // asked at: some rate its pictures may keep (one of a camera's, or the
+    // one FFmpeg finds) gives frames of no whole number of ticks of its time
+    // base, whose ticks do not divide the composition's timescale either.
+    static bool standsOffPictures(const AVStream& stream);
     // The cadence that puts each of `stamps` (those of the stream's first
     // pictures) within half a tick of one of its times: at the first of
     // those rates that has one, counted from the clock's zero as encoders
