@@ -1,6 +1,7 @@
 #include "platform/media/detail/FrameClock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vexel::media::detail {
 
@@ -130,6 +131,11 @@ std::optional<std::int64_t> FrameClock::frameNear(std::int64_t stamp) const {
     // Within half a tick, both ends included: muxers round halves away from
     // zero.
     if (2 * (off < 0 ? -off : off) > bn * at * st) {
+        return std::nullopt;
+    }
+    // Its time, number x step, must fit.
+    const Wide limit = Wide{std::numeric_limits<std::int64_t>::max() / 4} / sv;
+    if (number > limit || number < -limit) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(number);
