@@ -74,7 +74,8 @@ void addThroughPanel(AppHarness& app, const std::filesystem::path& movie) {
     settle();
 }
 
-TEST(ProjectFolderMediaTest, SavingCopiesTheMediaOnceAndGoesOnOnceTheOriginalsAreGone) {
+TEST(ProjectFolderMediaTest,
+     SavingCopiesTheMediaOnceGoesOnOnceTheOriginalsAreGoneAndSavingOverLeavesOneCopy) {
     AppHarness app;
     app.launch();
     MainViewModel& document = app.graph().mainViewModel();
@@ -98,6 +99,30 @@ TEST(ProjectFolderMediaTest, SavingCopiesTheMediaOnceAndGoesOnOnceTheOriginalsAr
     EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
     EXPECT_EQ(app.dialogs->panels().size(), 2u);
     EXPECT_EQ(ProjectPersistenceService().load(folder), app.graph().timelineViewModel().project());
+
+    // Saved as another folder, edited, and saved as the first again, over
+    // it, and back: each folder replaced holds the one copy its project
+    // uses, however often it is saved over.
+    const std::filesystem::path copy = app.root / "Copy.vexel";
+    double titleAt = 3;
+    for (const std::filesystem::path& place : {copy, folder, copy, folder}) {
+        SCOPED_TRACE(place.filename());
+        app.edit(addTitle(titleAt += 3));
+        if (std::filesystem::exists(place)) {
+            app.dialogs->answerAlert("Replace");
+        }
+        app.dialogs->answerPanel({place});
+        press(app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(document.currentProjectURL(), place);
+        EXPECT_FALSE(document.isDirty());
+        const Project saved = ProjectPersistenceService().load(place);
+        EXPECT_EQ(saved, app.graph().timelineViewModel().project());
+        ASSERT_EQ(saved.videoClips().size(), 1u);
+        EXPECT_EQ(namesIn(place / "assets"),
+                  std::vector{saved.videoClips()[0].assetURL->filename().string()});
+    }
+    EXPECT_EQ(app.dialogs->alerts().size(), 3u);
+    EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
 }
 
 // Save As where a clip's media can no longer be copied leaves the chosen
