@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ void addThroughPanel(AppHarness& app, const std::filesystem::path& movie) {
     settle();
 }
 
-TEST(ProjectFolderMediaTest, SavingCopiesTheMediaOnceAndGoesOnOnceTheOriginalsAreGone) {
+TEST(ProjectFolderMediaTest,
+     SavingCopiesTheMediaOnceGoesOnOnceTheOriginalsAreGoneAndSavingOverLeavesOneCopy) {
     AppHarness app;
     app.launch();
     MainViewModel& document = app.graph().mainViewModel();
@@ -97,6 +99,30 @@ TEST(ProjectFolderMediaTest, SavingCopiesTheMediaOnceAndGoesOnOnceTheOriginalsAr
     EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
     EXPECT_EQ(app.dialogs->panels().size(), 2u);
     EXPECT_EQ(ProjectPersistenceService().load(folder), app.graph().timelineViewModel().project());
+
+    // Saved as another folder, edited, and saved as the first again, over
+    // it, and back: each folder replaced holds the one copy its project
+    // uses, however often it is saved over.
+    const std::filesystem::path copy = app.root / "Copy.vexel";
+    double titleAt = 3;
+    for (const std::filesystem::path& place : {copy, folder, copy, folder}) {
+        SCOPED_TRACE(place.filename());
+        app.edit(addTitle(titleAt += 3));
+        if (std::filesystem::exists(place)) {
+            app.dialogs->answerAlert("Replace");
+        }
+        app.dialogs->answerPanel({place});
+        press(app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(document.currentProjectURL(), place);
+        EXPECT_FALSE(document.isDirty());
+        const Project saved = ProjectPersistenceService().load(place);
+        EXPECT_EQ(saved, app.graph().timelineViewModel().project());
+        ASSERT_EQ(saved.videoClips().size(), 1u);
+        EXPECT_EQ(namesIn(place / "assets"),
+                  std::vector{saved.videoClips()[0].assetURL->filename().string()});
+    }
+    EXPECT_EQ(app.dialogs->alerts().size(), 3u);
+    EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
 }
 
 // Save As where a clip's media can no longer be copied leaves the chosen
@@ -571,6 +597,130 @@ TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRef
                                                std::chrono::seconds(2)));
     EXPECT_EQ(errors.currentError()->message,
               "The media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
+}
+
+// A clip's file replaced by another program, while its project is open, with
+// one that holds no picture: a recording's sound alone, or a text. At the next
+// seek or play the preview, black over the clip, names it at once in the
+// words the export refuses it with; the movie put back shows again without a
+// word; and the next start names it as it opens the project.
+TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsTheExportNamesIt) {
+    const vexel::testing::ForeignMedia camera{.container = "mp4",
+                                              .video =
+                                                  vexel::testing::ForeignVideo{.frameCount = 25},
+                                              .audio = vexel::testing::ForeignAudio{.seconds = 1}};
+    const vexel::testing::ForeignMedia soundOnly{
+        .container = "wav",
+        .audio = vexel::testing::ForeignAudio{.encoder = "pcm_s16le", .seconds = 3}};
+    const std::string named = "The media of \u201Ccamera.mp4\u201D gives no picture that can "
+                              "be decoded";
+    // Where the user keeps the project, from one start of the editor to the next.
+    const vexel::testing::TemporaryFolder documents;
+    const std::filesystem::path folder = documents / "Replaced.vexel";
+    {
+        AppHarness app;
+        const std::filesystem::path media = app.root / "media";
+        writeMovie(media / "good.mp4");
+        vexel::testing::writeForeignMedia(media / "camera.mp4", camera);
+        ProjectPersistenceService().save(filmOf(media, {"good.mp4", "camera.mp4", "good.mp4"}),
+                                         folder);
+        MainWindow& window = openInFront(app, folder);
+        PreviewViewModel& preview = app.graph().previewViewModel();
+        const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+        EXPECT_TRUE(errors.errorHistory().empty());
+        const std::filesystem::path file = folder / "assets" / "camera.mp4";
+        TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
+        Pointer pointer(ruler);
+        const auto showAt = [&](double seconds) {
+            pointer.click(
+                QPoint(static_cast<int>(seconds / ruler.displayDuration() * ruler.width()),
+                       ruler.height() / 2));
+            awaitFrameNear(preview, seconds);
+        };
+        // Written beside the clip's file and renamed over it, as an editor
+        // that saves leaves it.
+        const auto replaceWith = [&](const auto& write) {
+            const std::filesystem::path aside = app.root / "aside";
+            write(aside);
+            std::filesystem::rename(aside, file);
+        };
+        enum class Way { seek, play };
+        const struct {
+            const char* what;
+            std::function<void(const std::filesystem::path&)> write;
+            Way way;
+        } replacements[] = {
+            {"sound alone",
+             [&](const std::filesystem::path& to) {
+                 vexel::testing::writeForeignMedia(to, soundOnly);
+             },
+             Way::seek},
+            {"a text",
+             [](const std::filesystem::path& to) { writeFile(to, "minutes of the meeting"); },
+             Way::play},
+        };
+        std::size_t said = 0;
+        for (const auto& replacement : replacements) {
+            SCOPED_TRACE(replacement.what);
+            showAt(1.5);
+            ASSERT_GT(blueOnShow(preview), 200);
+            replaceWith(replacement.write);
+            std::optional<TaskHandle> before = preview.loadingTask();
+            if (replacement.way == Way::seek) {
+                pointer.click(
+                    QPoint(static_cast<int>(1.4 / ruler.displayDuration() * ruler.width()),
+                           ruler.height() / 2));
+            } else {
+                QTest::keyClick(&window, Qt::Key_Space);
+            }
+            ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt";
+            ASSERT_TRUE(vexel::testing::runEventsUntil(
+                [&] { return errors.errorHistory().size() == said + 1; }, std::chrono::seconds(2)))
+                << "nothing named the clip";
+            ++said;
+            EXPECT_EQ(errors.currentError()->message, named);
+            EXPECT_EQ(errors.currentError()->category, ErrorCategory::fileImport);
+            if (replacement.way == Way::play) {
+                QTest::keyClick(&window, Qt::Key_Space);
+                settle();
+            }
+            showAt(1.6);
+            EXPECT_EQ(blueOnShow(preview), 0) << "a picture where the file has none";
+            if (replacement.way == Way::seek) {
+                saveScreenshot(window, "preview-media-without-pictures-named.png");
+            }
+
+            exportWithKeys(app);
+            EXPECT_EQ(lastChatMessage(app), "Export failed: the media of \u201Ccamera.mp4\u201D "
+                                            "gives no picture that can be decoded");
+            EXPECT_TRUE(!std::filesystem::exists(app.exportFolder()) ||
+                        namesIn(app.exportFolder()).empty());
+
+            // The movie back: shown again at the next seek, and named no more.
+            replaceWith([&](const std::filesystem::path& to) {
+                vexel::testing::writeForeignMedia(to, camera);
+            });
+            before = preview.loadingTask();
+            showAt(1.5);
+            ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt";
+            showAt(1.6);
+            EXPECT_GT(blueOnShow(preview), 200) << "black where the movie is back";
+            EXPECT_EQ(errors.errorHistory().size(), said) << "the clip was named again";
+        }
+        EXPECT_FALSE(app.graph().mainViewModel().isDirty());
+        replaceWith([&](const std::filesystem::path& to) {
+            vexel::testing::writeForeignMedia(to, soundOnly);
+        });
+    }
+
+    // The next start, with the sound still in the movie's place.
+    AppHarness app;
+    openInFront(app, folder);
+    const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
+                                               std::chrono::seconds(2)))
+        << "nothing named the clip";
+    EXPECT_EQ(errors.currentError()->message, named);
 }
 
 // A clip's file moved away while its project is open, whether the clip is the

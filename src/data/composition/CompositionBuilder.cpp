@@ -67,6 +67,17 @@ bool endsBeforeItsPart(const ClipPlacement& placement, const media::Asset& asset
     return missing > MediaTime::zero() && missing.seconds() / rate > 1.0 / 30;
 }
 
+// Whether the clip lasts a step of the composition's time where it is
+// placed: one shorter shows nothing, and is neither placed nor missed.
+bool showsAnything(const Clip& clip, const MediaTime& dissolveOffset) {
+    try {
+        return ClipPlacement::of(clip, dissolveOffset).duration > MediaTime::zero();
+    } catch (const std::exception&) {
+        // Times that are no times: the placement decides what becomes of it.
+        return false;
+    }
+}
+
 std::vector<const Clip*> clipsByStart(const Track& track) {
     std::vector<const Clip*> clips;
     for (const Clip& clip : track.clips) {
@@ -227,6 +238,12 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 if (track.type == TrackType::video && clip->assetURL && !clip->assetURL->empty()) {
                     leftOutEnd =
                         std::max(leftOutEnd, clip->timeRange.startTime + clip->timeRange.duration);
+                    // Black where a picture should be: the file is no movie
+                    // (any more), or it is gone.
+                    if (showsAnything(*clip, dissolveOffset)) {
+                        result.unplacedMedia.push_back(
+                            {clip->id, clip->assetName, UnavailableMedia::Reason::undecodable});
+                    }
                 }
                 continue;
             }
@@ -267,13 +284,15 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 if (mediaType == MediaType::video) {
                     leftOutEnd = std::max(leftOutEnd, placement.end().seconds());
                 }
-                result.shortClips.push_back(clip->id);
+                result.unplacedMedia.push_back(
+                    {clip->id, clip->assetName, UnavailableMedia::Reason::tooShort});
                 continue;
             }
             // What the file still holds plays; the last picture holds over
             // the rest, in silence.
             if (endsBeforeItsPart(placement, *data.asset, clip->rate)) {
-                result.shortClips.push_back(clip->id);
+                result.unplacedMedia.push_back(
+                    {clip->id, clip->assetName, UnavailableMedia::Reason::tooShort});
             }
             result.clipsByTrack.emplace(compositionTrack->trackID(), clip->id);
 
@@ -412,7 +431,7 @@ CompositionBuilder::buildAudioMix(const std::vector<AudioTrackEntry>& entries) {
 PreviewComposition CompositionBuilder::build(const Project& project, std::stop_token stop) const {
     CompositionResult result = buildComposition(project, stop, Unplaceable::leaveOut);
     PreviewComposition preview{result.composition->copy(), std::nullopt,
-                               buildAudioMix(result.audioEntries), std::move(result.shortClips)};
+                               buildAudioMix(result.audioEntries), std::move(result.unplacedMedia)};
     if (!result.videoEntries.empty()) {
         preview.videoComposition = PreviewCompositionBuilder::buildVideoComposition(
             result.videoEntries, preview.composition, result.contentDuration, logger_);
@@ -425,7 +444,7 @@ ExportComposition CompositionBuilder::buildForExport(const Project& project,
     CompositionResult result = buildComposition(project, stop, Unplaceable::list);
     ExportComposition exported{result.composition->copy(), std::nullopt,
                                buildAudioMix(result.audioEntries), std::move(result.clipsByTrack),
-                               std::move(result.shortClips)};
+                               std::move(result.unplacedMedia)};
     if (!result.videoEntries.empty()) {
         exported.videoComposition = ExportCompositionBuilder::buildVideoComposition(
             result.videoEntries, exported.composition, result.contentDuration, project.textClips(),

@@ -6,6 +6,7 @@
 #include "data/composition/PreviewComposition.h"
 #include "data/composition/VideoTrackEntry.h"
 #include "domain/entities/Project.h"
+#include "domain/entities/UnavailableMedia.h"
 #include "foundation/Logger.h"
 #include "foundation/Uuid.h"
 #include "platform/media/AudioMix.h"
@@ -54,11 +55,16 @@ public:
         // The clip each composition track plays, the sound of a video clip
         // included (the carrier is no clip's).
         std::map<std::int32_t, Uuid> clipsByTrack;
-        // The clips whose files end more than a frame before their parts of
-        // them (cut short since the clips were made), in placement order:
-        // placed as far as the files go, or left out, black and silent,
-        // where the files end before the parts begin.
-        std::vector<Uuid> shortClips;
+        // The clips whose media could not be placed as they ask, in placement
+        // order: tooShort, a file that ends more than a frame before the
+        // clip's part of it (cut short since the clip was made), placed as
+        // far as it goes, or left out, black and silent, where it ends before
+        // the part begins; undecodable, a video clip's file that cannot be
+        // opened as media or holds no picture (replaced since by a sound or
+        // a text), left out, black. The builder does not look at the disk: a
+        // file gone or unreadable is among the latter too, and whoever looks
+        // gives that reason instead. Clips too short to show are not listed.
+        std::vector<UnavailableMedia> unplacedMedia;
     };
 
     explicit CompositionBuilder(
@@ -69,22 +75,24 @@ public:
     // The preview form: the finished composition with the preview's video
     // composition (PreviewCompositionBuilder) and the audio mix. A clip
     // whose media cannot be placed (its file ends before the clip's part of
-    // it) is left out, black where it stands, as a clip whose file is gone:
-    // one clip never takes the rest of the project away. Such clips, and
-    // those whose files end within their parts, are listed.
+    // it, or gives no picture) is left out, black where it stands, as a
+    // clip whose file is gone: one clip never takes the rest of the project
+    // away. Such clips, and those whose files end within their parts, are
+    // listed.
     PreviewComposition build(const Project& project, std::stop_token stop = {}) const;
     // The export form: the same with the export's video composition, which
     // draws the project's text and image clips (ExportCompositionBuilder),
-    // and the clips whose files end before their parts of them listed as
-    // the preview lists them, for the export to refuse.
+    // and the clips whose media cannot be placed listed as the preview
+    // lists them, for the export to refuse.
     ExportComposition buildForExport(const Project& project, std::stop_token stop = {}) const;
 
     // The core build both forms start from. Throws CompositionBuilderError,
     // the carrier's errors (BlackVideoGeneratorError, MediaError,
     // std::filesystem::filesystem_error) and CancellationError; nothing is
     // returned then. A clip whose file cannot be opened or has no track of
-    // its kind is left out without a message; failures of a video clip's own
-    // sound are logged and leave the clip silent.
+    // its kind is left out without a message (a video clip is listed);
+    // failures of a video clip's own sound are logged and leave the clip
+    // silent.
     CompositionResult buildComposition(const Project& project, std::stop_token stop = {}) const;
 
     // The latest end, in seconds, of the project's text and image clips; 0

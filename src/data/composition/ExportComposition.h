@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/UnavailableMedia.h"
 #include "foundation/Uuid.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
@@ -21,9 +22,9 @@ struct ExportComposition {
     std::optional<media::VideoComposition> videoComposition;
     std::optional<media::AudioMix> audioMix;
     std::map<std::int32_t, Uuid> clipsByTrack;
-    // The clips whose files end before their parts of them
-    // (CompositionBuilder::CompositionResult::shortClips).
-    std::vector<Uuid> shortClips;
+    // The clips whose media could not be placed, and why
+    // (CompositionBuilder::CompositionResult::unplacedMedia).
+    std::vector<UnavailableMedia> unplacedMedia;
 };
 
 } // namespace vexel

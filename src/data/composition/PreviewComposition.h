@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Uuid.h"
+#include "domain/entities/UnavailableMedia.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
 #include "platform/media/VideoComposition.h"
@@ -17,9 +17,9 @@ struct PreviewComposition {
     media::Composition composition;
     std::optional<media::VideoComposition> videoComposition;
     std::optional<media::AudioMix> audioMix;
-    // The clips whose files end before their parts of them
-    // (CompositionBuilder::CompositionResult::shortClips).
-    std::vector<Uuid> shortClips;
+    // The clips whose media could not be placed, and why
+    // (CompositionBuilder::CompositionResult::unplacedMedia).
+    std::vector<UnavailableMedia> unplacedMedia;
 };
 
 } // namespace vexel

@@ -1,6 +1,5 @@
 #include "data/export/FFmpegExportService.h"
 
-#include "data/composition/ClipPlacement.h"
 #include "data/export/ExportFileName.h"
 #include "data/export/SampleTransfer.h"
 #include "data/media/MediaReadability.h"
@@ -14,7 +13,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -123,70 +121,21 @@ std::vector<UnavailableMedia> clipsShowing(const Project& project,
     return clips;
 }
 
-// The export form of the project's composition. Clips whose files end
-// before their parts of them (cut short since they were made) fail it,
-// named, as clips whose media is gone: the movie would show the last picture
-// frozen in silence, or black, and pass for the project.
+// The export form of the project's composition. Clips whose media it could
+// not place fail it, named: a file cut short since the clip was made, or one
+// that gives no picture (no movie any more), would leave the last picture
+// frozen in silence, or black, in the clip's place, and the movie would pass
+// for the project. (Photos that give no picture, and files gone, are refused
+// before, with the files that cannot be read.)
 ExportComposition buildNamingClips(const CompositionBuilder& builder, const Project& project,
                                    Logger& logger, std::stop_token stop) {
     ExportComposition exported = builder.buildForExport(project, stop);
-    std::vector<UnavailableMedia> shortened;
-    for (const Uuid& id : exported.shortClips) {
-        if (std::optional<UnavailableMedia> clip =
-                clipOf(project, id, UnavailableMedia::Reason::tooShort)) {
-            shortened.push_back(std::move(*clip));
-        }
-    }
-    if (!shortened.empty()) {
-        logger.error("[Export] The media of " + std::to_string(shortened.size()) +
-                     " clip(s) ends before their part of it");
-        throw ExportError::mediaUnavailable(std::move(shortened));
+    if (!exported.unplacedMedia.empty()) {
+        logger.error("[Export] The media of " + std::to_string(exported.unplacedMedia.size()) +
+                     " clip(s) cannot be placed");
+        throw ExportError::mediaUnavailable(std::move(exported.unplacedMedia));
     }
     return exported;
-}
-
-// Whether the clip lasts a step of the composition's time, as the
-// composition places it.
-bool showsAnything(const Clip& clip) {
-    try {
-        return ClipPlacement::of(clip).duration > media::MediaTime::zero();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// Throws mediaUnavailable for the video clips that the composition left out
-// although their files are there: files no longer media, or without a
-// picture, would leave black (or nothing) in the clips' place. (Photos that
-// give no picture are refused with the files that cannot be read.)
-void requirePlacedPictures(const Project& project, const media::Composition& composition,
-                           Logger& logger) {
-    std::set<std::filesystem::path> placed;
-    for (const media::CompositionTrack* track :
-         composition.tracksWithMediaType(media::MediaType::video)) {
-        for (const media::CompositionTrackSegment& segment : track->segments()) {
-            if (!segment.isEmpty()) {
-                placed.insert(segment.asset->path);
-            }
-        }
-    }
-    std::vector<UnavailableMedia> unplaced;
-    for (const Track& track : project.tracks) {
-        if (track.type != TrackType::video) {
-            continue;
-        }
-        for (const Clip& clip : track.clips) {
-            // A clip shorter than the composition's time step shows nothing.
-            if (clip.assetURL && !clip.assetURL->empty() && showsAnything(clip) &&
-                !placed.contains(*clip.assetURL)) {
-                unplaced.push_back(
-                    {clip.id, clip.assetName, UnavailableMedia::Reason::undecodable});
-            }
-        }
-    }
-    if (!unplaced.empty()) {
-        failOnUndecodable(std::move(unplaced), logger);
-    }
 }
 
 // Runs the two transfers at once; the first error of either cancels reading,
@@ -286,7 +235,6 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
     const ExportComposition exported =
         buildNamingClips(compositionBuilder_, project, *logger_, stopToken);
     throwIfCancelled(stopToken);
-    requirePlacedPictures(project, exported.composition, *logger_);
     const media::FileType fileType =
         format == ExportFormat::mov ? media::FileType::mov : media::FileType::mp4;
 

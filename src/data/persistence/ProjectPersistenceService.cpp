@@ -4,6 +4,7 @@
 #include "data/persistence/FolderBuiltAside.h"
 #include "data/persistence/FolderMediaCheck.h"
 #include "data/persistence/ProjectFile.h"
+#include "data/persistence/ReplacedProjectMedia.h"
 #include "domain/entities/PersistenceError.h"
 #include "domain/entities/Project.h"
 #include "foundation/AtomicFileWriter.h"
@@ -357,6 +358,14 @@ std::optional<std::uintmax_t> sizeOfLargeProject(const FolderHandle& package) {
     return static_cast<std::uintmax_t>(info.st_size);
 }
 
+// Whether `package` is `other`'s folder, by whatever path either was reached.
+bool isFolder(const FolderHandle& package, const std::optional<std::filesystem::path>& other) {
+    struct stat mine {};
+    struct stat theirs {};
+    return other && ::fstat(package.fd(), &mine) == 0 && ::stat(other->c_str(), &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 } // namespace
 
 ProjectPersistenceService::ProjectPersistenceService(
@@ -383,7 +392,8 @@ std::string ProjectPersistenceService::suffixedName(const std::string& name) {
 
 MediaRelocation
 ProjectPersistenceService::save(const Project& project, const std::filesystem::path& folder,
-                                const std::optional<std::filesystem::path>& sourceFolder) const {
+                                const std::optional<std::filesystem::path>& sourceFolder,
+                                const std::vector<std::filesystem::path>& stillNamed) const {
     const std::filesystem::path base = std::filesystem::absolute(folder);
     const assetpaths::ProjectFolder packageFolder(base);
 
@@ -428,8 +438,14 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
     } catch (const std::exception& error) {
         throw PersistenceError::directoryCreationFailed(assetsFolderName, codeOf(error));
     }
+    // Another project saved over: what it named in "assets" is read before
+    // its file is replaced.
+    std::optional<ReplacedProjectMedia> replaced;
     if (!aside) {
         removeLeftovers(*package, made.lock());
+        if (!isFolder(*package, sourceFolder)) {
+            replaced = ReplacedProjectMedia::of(*package, base);
+        }
     }
 
     MediaRelocation relocation;
@@ -461,8 +477,9 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
     }
 
     // Stored as the folder's own copies, so the file never names an outside one.
+    const Project saved = relocation.applied(project);
     const ProjectFile file{ProjectFile::currentVersion,
-                           PersistedProject::from(relocation.applied(project), packageFolder)};
+                           PersistedProject::from(saved, packageFolder)};
     const std::string bytes = file.encoded(ProjectFile::Layout::prettySortedKeys);
     try {
         AtomicFileWriter writer(*package, projectFileName);
@@ -479,6 +496,19 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
         }
     }
     made.keep();
+    // Only now, with the new project whole in place: a save that fails or is
+    // killed before leaves the replaced project as it was.
+    if (replaced) {
+        std::vector<std::filesystem::path> kept = stillNamed;
+        for (const Track& track : saved.tracks) {
+            for (const Clip& clip : track.clips) {
+                if (clip.assetURL) {
+                    kept.push_back(*clip.assetURL);
+                }
+            }
+        }
+        replaced->removeAllBut(*assets, kept);
+    }
     return relocation;
 }
 

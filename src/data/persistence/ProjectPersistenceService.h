@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexel {
 
@@ -14,8 +15,9 @@ struct Project;
 // Project folders on the local file system: "project.json" (indented, keys
 // sorted, media paths relative to the folder) beside "assets", which holds
 // copies of the media that lay outside the folder when saved. Every file is
-// written atomically; a save never deletes or replaces a media file, and a
-// failed save takes away what it made, so the chosen place is left as it was
+// written atomically; a save never replaces a media file, nor deletes one but
+// the copies of a project it replaced, and a failed save takes away what it
+// made, so the chosen place is left as it was
 // found. A new folder (or one over an empty folder) is built under a hidden
 // name beside its place and renamed into place whole, so that even a save
 // that is killed leaves there nothing or a whole project. Nothing is written, renamed or removed
@@ -58,10 +60,15 @@ public:
     // folder); assetCopyFailed with the media file's name or "project.json",
     // and the system's error behind it; encodingFailed, or tooLarge with the
     // size. On any failure what the save made (folders, copies) is removed
-    // again and "project.json" stays as it was.
+    // again and "project.json" stays as it was. Saved over a folder that
+    // holds another project (not `sourceFolder`, by whatever path), the save
+    // then removes the copies in "assets" that the replaced project named
+    // and neither the saved project nor `stillNamed` names
+    // (ReplacedProjectMedia); saved into its own folder, it removes nothing.
     using ProjectPersistence::save;
     MediaRelocation save(const Project& project, const std::filesystem::path& folder,
-                         const std::optional<std::filesystem::path>& sourceFolder) const override;
+                         const std::optional<std::filesystem::path>& sourceFolder,
+                         const std::vector<std::filesystem::path>& stillNamed) const override;
 
     // Errors: fileNotFound("project.json"), also for one that is a link or
     // no regular file (the cause says which); decodingFailed("Invalid project

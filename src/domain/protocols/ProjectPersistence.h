@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace vexel {
 
@@ -22,12 +23,20 @@ public:
     // the copies went, for the caller to move its project onto them.
     // `sourceFolder`: the project folder the project was opened from or last
     // saved to, when it has one: its media are copied on the terms on which
-    // an opened folder's media are used.
-    virtual MediaRelocation
-    save(const Project& project, const std::filesystem::path& folder,
-         const std::optional<std::filesystem::path>& sourceFolder) const = 0;
+    // an opened folder's media are used. A save into a folder that holds
+    // another project replaces that project: the copies in its "assets" that
+    // it named go, once the new "project.json" is in place, except those the
+    // saved project uses and those in `stillNamed` (files the caller may
+    // bring back: the document's undo and redo steps).
+    virtual MediaRelocation save(const Project& project, const std::filesystem::path& folder,
+                                 const std::optional<std::filesystem::path>& sourceFolder,
+                                 const std::vector<std::filesystem::path>& stillNamed) const = 0;
+    MediaRelocation save(const Project& project, const std::filesystem::path& folder,
+                         const std::optional<std::filesystem::path>& sourceFolder) const {
+        return save(project, folder, sourceFolder, {});
+    }
     MediaRelocation save(const Project& project, const std::filesystem::path& folder) const {
-        return save(project, folder, std::nullopt);
+        return save(project, folder, std::nullopt, {});
     }
     // The folder's project and the clips whose media it cannot use.
     virtual OpenedProject open(const std::filesystem::path& folder) const = 0;

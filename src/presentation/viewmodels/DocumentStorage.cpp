@@ -16,11 +16,12 @@ DocumentStorage DocumentStorage::over(std::shared_ptr<const ProjectPersistence> 
     DocumentStorage storage;
     storage.save = [persistence, repository, pool,
                     pictures](std::filesystem::path folder,
-                              std::optional<std::filesystem::path> sourceFolder) {
+                              std::optional<std::filesystem::path> sourceFolder,
+                              std::vector<std::filesystem::path> stillNamed) {
         auto work = [persistence, repository, pictures, folder = std::move(folder),
-                     sourceFolder = std::move(sourceFolder)] {
+                     sourceFolder = std::move(sourceFolder), stillNamed = std::move(stillNamed)] {
             MediaRelocation relocation =
-                persistence->save(repository->load(), folder, sourceFolder);
+                persistence->save(repository->load(), folder, sourceFolder, stillNamed);
             if (pictures) {
                 for (const auto& [original, copy] : relocation.copies) {
                     pictures->carry(original, copy);

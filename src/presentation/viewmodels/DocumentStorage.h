@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThreadPool;
 
@@ -22,13 +23,16 @@ namespace vexel {
 // repository's current project (the one the edit engine works on), so what is
 // saved is what the user sees, and says where it copied media to; it is told
 // the folder the document lives in now, whose media it copies only on the
-// terms on which they were opened. The open
+// terms on which they were opened, and the files the document's undo and
+// redo steps name, which a save over another project leaves where they are
+// (ProjectPersistence::save). The open
 // makes the loaded project the repository's before it returns it, with the
 // clips whose media cannot be used. Both resume their caller on the GUI thread
 // and throw what the persistence throws.
 struct DocumentStorage {
     using Save = std::function<QCoro::Task<MediaRelocation>(
-        std::filesystem::path folder, std::optional<std::filesystem::path> sourceFolder)>;
+        std::filesystem::path folder, std::optional<std::filesystem::path> sourceFolder,
+        std::vector<std::filesystem::path> stillNamed)>;
     using Load = std::function<QCoro::Task<OpenedProject>(std::filesystem::path folder)>;
     // Moves the repository's project onto the copies a save made. On the GUI
     // thread, while no edit is inside the engine.

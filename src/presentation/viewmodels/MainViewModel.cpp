@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -50,6 +51,23 @@ std::string describeCurrentException() {
 
 std::filesystem::path localPath(const QUrl& url) {
     return std::filesystem::path(QFile::encodeName(url.toLocalFile()).toStdString());
+}
+
+// The media files that Undo and Redo may bring back, each once.
+std::vector<std::filesystem::path> mediaOf(const EditHistory& history) {
+    std::set<std::filesystem::path> files;
+    for (const std::vector<Project>* stack : {&history.undoStack, &history.redoStack}) {
+        for (const Project& project : *stack) {
+            for (const Track& track : project.tracks) {
+                for (const Clip& clip : track.clips) {
+                    if (clip.assetURL) {
+                        files.insert(*clip.assetURL);
+                    }
+                }
+            }
+        }
+    }
+    return {files.begin(), files.end()};
 }
 
 } // namespace
@@ -232,7 +250,8 @@ QCoro::Task<void> MainViewModel::performSave(std::filesystem::path folder) {
     const std::uint64_t document = timelineViewModel_.documentEpoch();
     std::optional<MediaRelocation> relocation;
     try {
-        relocation = co_await storage_.save(folder, currentProjectURL());
+        relocation = co_await storage_.save(folder, currentProjectURL(),
+                                            mediaOf(timelineViewModel_.editHistory()));
     } catch (...) {
         if (self) {
             logger_->error("[Save] save failed");

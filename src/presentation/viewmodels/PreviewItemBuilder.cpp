@@ -12,7 +12,7 @@ PreviewItem PreviewItemBuilder::build(const Project& project, std::stop_token st
     playback::PlayerItem item{std::move(preview.composition)};
     item.videoComposition = std::move(preview.videoComposition);
     item.audioMix = std::move(preview.audioMix);
-    return {std::move(item), std::move(preview.shortClips)};
+    return {std::move(item), std::move(preview.unplacedMedia)};
 }
 
 } // namespace vexel

@@ -2,7 +2,7 @@
 
 #include "data/composition/CompositionBuilder.h"
 #include "domain/entities/Project.h"
-#include "foundation/Uuid.h"
+#include "domain/entities/UnavailableMedia.h"
 #include "platform/playback/PlayerItem.h"
 
 #include <memory>
@@ -12,17 +12,18 @@
 
 namespace vexel {
 
-// What the preview plays of a project, and the clips whose files end before
-// their parts of them (cut short since they were made), which play what the
-// files still hold.
+// What the preview plays of a project, and the clips whose media could not
+// be placed as they ask (CompositionBuilder::CompositionResult::unplacedMedia):
+// files cut short since, which play what they still hold, and files that
+// give no picture, black in their clips' place.
 struct PreviewItem {
-    // A player item alone has no clip cut short.
-    PreviewItem(playback::PlayerItem player, std::vector<Uuid> shortClips = {})
+    // A player item alone has every clip's media placed.
+    PreviewItem(playback::PlayerItem player, std::vector<UnavailableMedia> unplacedMedia = {})
         : player(std::move(player))
-        , shortClips(std::move(shortClips)) {}
+        , unplacedMedia(std::move(unplacedMedia)) {}
 
     playback::PlayerItem player;
-    std::vector<Uuid> shortClips;
+    std::vector<UnavailableMedia> unplacedMedia;
 };
 
 // Makes what the preview plays from a project: the composition builder's

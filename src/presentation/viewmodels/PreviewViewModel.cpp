@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -20,16 +21,14 @@ using playback::TimeControlStatus;
 // The smallest movement of the player's time that the playhead shows.
 constexpr double kPlayheadStep = 0.01;
 
-// The files of the clips that `media` found unreadable, each once, and
-// whether a picture is asked of them. A file cut short is there: what
-// becomes of it shows in its stamp.
+// The files of the clips that a look at the disk found unreadable, each
+// once, and whether a picture is asked of them. (A file the composition could
+// not place is there: what becomes of it shows in its stamp.)
 std::vector<PreviewViewModel::AbsentFile> filesOf(const Project& project,
                                                   const MediaReadability& media) {
     std::unordered_set<Uuid> absent;
     for (const UnavailableMedia& clip : media.unreadable) {
-        if (clip.reason != UnavailableMedia::Reason::tooShort) {
-            absent.insert(clip.clipId);
-        }
+        absent.insert(clip.clipId);
     }
     std::set<PreviewViewModel::AbsentFile> files;
     for (const Track& track : project.tracks) {
@@ -194,76 +193,79 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
     // Starting the new load cancels the one before and raises the generation,
     // so an earlier build that ends late, whether it succeeded or failed,
     // leaves the player alone.
-    return loading_.start([self = QPointer(this), build = build_, project = std::move(project),
-                           playOn](std::uint64_t generation,
-                                   std::stop_token stop) -> QCoro::Task<void> {
-        if (!self) {
-            co_return;
-        }
-        QThreadPool* const pool = QThreadPool::globalInstance();
-        struct Built {
-            std::optional<PreviewItem> item;
-            std::vector<std::pair<std::filesystem::path, FileStamp>> files;
-        };
-        auto work = [build, project, stop] {
-            Built built;
-            // Before the build: a file that changes while it runs is built
-            // again at the next look.
-            built.files = stampsOf(*project);
-            try {
-                built.item = (*build)(*project, stop);
-            } catch (...) {
-                // Whatever the reason, an unbuildable project shows the empty
-                // preview; the user sees that, not an error.
+    return loading_.start(
+        [self = QPointer(this), build = build_, project = std::move(project),
+         playOn](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
+            if (!self) {
+                co_return;
             }
-            return built;
-        };
-        Built built = co_await runInBackground(pool, std::move(work));
-        if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
-            co_return;
-        }
-        // A look begun before looks for the files of the content before.
-        self->returnLook_.cancel();
-        self->absentFiles_.clear();
-        self->builtFiles_ = std::move(built.files);
-        self->shortClips_ = built.item ? std::move(built.item->shortClips) : std::vector<Uuid>{};
-        self->showItem(built.item ? std::optional(std::move(built.item->player)) : std::nullopt,
-                       project->endTime());
-        self->shownProject_ = project;
-        if (playOn) {
-            self->player_->play();
-        }
-        // Also when nothing could be built: its only clip's file gone, say.
-        // Looked at once the content shows, as the photos it has not met yet
-        // are decoded.
-        auto look = [pictures = self->pictures_, project, stop] {
-            return MediaReadability::of(*project, stop, pictures.get());
-        };
-        MediaReadability media = co_await runInBackground(pool, std::move(look));
-        if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
-            co_return;
-        }
-        media = self->withShortClips(std::move(media));
-        self->absentFiles_ = filesOf(*project, media);
-        if (self->onMediaChecked_) {
-            self->onMediaChecked_(media);
-        }
-    });
+            QThreadPool* const pool = QThreadPool::globalInstance();
+            struct Built {
+                std::optional<PreviewItem> item;
+                std::vector<std::pair<std::filesystem::path, FileStamp>> files;
+            };
+            auto work = [build, project, stop] {
+                Built built;
+                // Before the build: a file that changes while it runs is built
+                // again at the next look.
+                built.files = stampsOf(*project);
+                try {
+                    built.item = (*build)(*project, stop);
+                } catch (...) {
+                    // Whatever the reason, an unbuildable project shows the empty
+                    // preview; the user sees that, not an error.
+                }
+                return built;
+            };
+            Built built = co_await runInBackground(pool, std::move(work));
+            if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
+                co_return;
+            }
+            // A look begun before looks for the files of the content before.
+            self->returnLook_.cancel();
+            self->absentFiles_.clear();
+            self->builtFiles_ = std::move(built.files);
+            self->unplacedMedia_ =
+                built.item ? std::move(built.item->unplacedMedia) : std::vector<UnavailableMedia>{};
+            self->showItem(built.item ? std::optional(std::move(built.item->player)) : std::nullopt,
+                           project->endTime());
+            self->shownProject_ = project;
+            if (playOn) {
+                self->player_->play();
+            }
+            // Also when nothing could be built: its only clip's file gone, say.
+            // Looked at once the content shows, as the photos it has not met yet
+            // are decoded.
+            auto look = [pictures = self->pictures_, project, stop] {
+                return MediaReadability::of(*project, stop, pictures.get());
+            };
+            MediaReadability media = co_await runInBackground(pool, std::move(look));
+            if (!self || stop.stop_requested() || !self->loading_.isCurrent(generation)) {
+                co_return;
+            }
+            self->absentFiles_ = filesOf(*project, media);
+            media = self->withUnplacedMedia(std::move(media));
+            if (self->onMediaChecked_) {
+                self->onMediaChecked_(media);
+            }
+        });
 }
 
-MediaReadability PreviewViewModel::withShortClips(MediaReadability media) const {
-    if (shortClips_.empty() || !shownProject_) {
+MediaReadability PreviewViewModel::withUnplacedMedia(MediaReadability media) const {
+    if (unplacedMedia_.empty()) {
         return media;
     }
-    const std::unordered_set<Uuid> cutShort(shortClips_.begin(), shortClips_.end());
+    // A file found gone or unreadable keeps that reason.
+    std::unordered_map<Uuid, const UnavailableMedia*> unplaced;
+    for (const UnavailableMedia& clip : unplacedMedia_) {
+        unplaced.emplace(clip.clipId, &clip);
+    }
     std::erase_if(media.readable, [&](const Uuid& id) {
-        if (!cutShort.contains(id)) {
+        const auto found = unplaced.find(id);
+        if (found == unplaced.end()) {
             return false;
         }
-        if (const Clip* clip = shownProject_->findClip(id)) {
-            media.unreadable.push_back(
-                {clip->id, clip->assetName, UnavailableMedia::Reason::tooShort});
-        }
+        media.unreadable.push_back(*found->second);
         return true;
     });
     return media;
@@ -318,7 +320,7 @@ void PreviewViewModel::lookAfterFailure() {
             co_return;
         }
         self->mediaLook_.clear(generation);
-        media = self->withShortClips(std::move(media));
+        media = self->withUnplacedMedia(std::move(media));
         if (!self->onMediaChecked_ || self->onMediaChecked_(media).empty()) {
             co_return;
         }

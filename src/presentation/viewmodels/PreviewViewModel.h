@@ -129,8 +129,10 @@ public:
 
     // Whoever is told what became of the media under the preview: after
     // every load, and whenever the player stops because it could not read.
-    // The clips whose files end before their parts of them count as
-    // unreadable (tooShort), though they play what the files hold.
+    // The clips whose media the composition could not place count as
+    // unreadable: files that end before their parts of them (tooShort),
+    // though they play what they hold, and video clips' files that give no
+    // picture (undecodable).
     // When that stop finds clips gone, the preview is rebuilt without them,
     // so that the rest plays on, as after an edit. With none, nobody is told
     // (the preview still looks after every load, for media to wait for).
@@ -165,9 +167,9 @@ private:
     double clampedSeek(double seconds) const;
     // `projectEnd`: where the clips of the project it was built from end.
     void showItem(std::optional<playback::PlayerItem> item, double projectEnd);
-    // `media` with the clips of the content on show cut short by their files
-    // among the unreadable.
-    MediaReadability withShortClips(MediaReadability media) const;
+    // `media` with the clips whose media the content on show could not place
+    // (cut short by their files, or given no picture) among the unreadable.
+    MediaReadability withUnplacedMedia(MediaReadability media) const;
     // `playOn`: play once the new content shows.
     TaskHandle load(std::shared_ptr<const Project> project, bool playOn);
     void lookAfterFailure();
@@ -192,8 +194,8 @@ private:
     // The files the content on show was built from, as they stood when its
     // build began.
     std::vector<std::pair<std::filesystem::path, FileStamp>> builtFiles_;
-    // The clips of the content on show whose files end before their parts.
-    std::vector<Uuid> shortClips_;
+    // The clips whose media the content on show could not place, and why.
+    std::vector<UnavailableMedia> unplacedMedia_;
     // Whether the photos looked at gave a picture: each is decoded again
     // only once it changes. Shared with the export where one is given.
     std::shared_ptr<PictureVerdicts> pictures_;

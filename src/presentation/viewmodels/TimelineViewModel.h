@@ -68,6 +68,8 @@ public:
     double totalDuration() const { return totalDuration_.get(); }
     bool canUndo() const { return canUndo_.get(); }
     bool canRedo() const { return canRedo_.get(); }
+    // The projects Undo and Redo bring back.
+    const EditHistory& editHistory() const { return editHistory_; }
 
     const std::optional<Uuid>& selectedClipId() const { return selectedClipId_.get(); }
     // Views may assign any id, or none to deselect.

@@ -29,6 +29,7 @@ using media::MediaTime;
 using media::MediaTimeRange;
 using media::MediaType;
 using vexel::test::namesIn;
+using vexel::test::writeFile;
 using vexel::testing::clipOf;
 using vexel::testing::projectOf;
 using vexel::testing::ScopedEnvironment;
@@ -370,21 +371,33 @@ TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailT
     // and plays the rest of the project to its end; a clip whose file ends
     // within its part plays what the file holds, its last picture held. Both
     // are listed, by the export's form too, which leaves the refusal to the
-    // export. A clip that outlasts its file by less than a frame is not.
+    // export. A clip that outlasts its file by less than a frame is not. A
+    // video clip whose file gives no picture (a sound, a text in the movie's
+    // place) is left out, black, and listed too, unless too short to show.
     pastTheEnd.timeRange = {1, 2};
     const Clip before = clipOf(TrackType::video, 0, 1, media->movie());
     Clip cutShort = clipOf(TrackType::video, 3, 4, media->movie());
     cutShort.sourceOffset = 7;
     Clip roundedShort = clipOf(TrackType::audio, 0, 4, media->tone());
     roundedShort.sourceOffset = 6.02;
+    const Clip soundOnly = clipOf(TrackType::video, 2, 1, media->tone());
+    const Clip notMedia = clipOf(TrackType::video, 4, 1, media->folder / "notes.mp4");
+    writeFile(media->folder / "notes.mp4", "words, not frames");
+    const Clip tooBrief = clipOf(TrackType::video, 6, 0.0001, media->tone());
     const Project shortened = projectOf({trackOf(TrackType::video, {before, pastTheEnd, cutShort}),
+                                         trackOf(TrackType::video, {notMedia, tooBrief, soundOnly}),
                                          trackOf(TrackType::audio, {roundedShort})});
     const PreviewComposition preview = builder.build(shortened);
     EXPECT_EQ(preview.composition.tracksWithMediaType(MediaType::video).size(), 2u);
     EXPECT_EQ(preview.composition.duration(), s(7));
     ASSERT_TRUE(preview.videoComposition);
-    EXPECT_EQ(preview.shortClips, (std::vector<Uuid>{pastTheEnd.id, cutShort.id}));
-    EXPECT_EQ(builder.buildForExport(shortened).shortClips, preview.shortClips);
+    EXPECT_EQ(preview.unplacedMedia,
+              (std::vector<UnavailableMedia>{
+                  {pastTheEnd.id, pastTheEnd.assetName, UnavailableMedia::Reason::tooShort},
+                  {cutShort.id, cutShort.assetName, UnavailableMedia::Reason::tooShort},
+                  {soundOnly.id, soundOnly.assetName, UnavailableMedia::Reason::undecodable},
+                  {notMedia.id, notMedia.assetName, UnavailableMedia::Reason::undecodable}}));
+    EXPECT_EQ(builder.buildForExport(shortened).unplacedMedia, preview.unplacedMedia);
 
     std::stop_source stop;
     stop.request_stop();

@@ -347,8 +347,7 @@ TEST_F(FFmpegExportServiceTest, AClipsMediaGoneOrEndedBeforeItFailsNamingTheClip
                              {{middle.id, "talk.mp4", UnavailableMedia::Reason::tooShort},
                               {beyond.id, "shorter.mp4", UnavailableMedia::Reason::tooShort}}));
     }
-    EXPECT_EQ(logger->messages().back(),
-              "[Export] The media of 2 clip(s) ends before their part of it");
+    EXPECT_EQ(logger->messages().back(), "[Export] The media of 2 clip(s) cannot be placed");
     EXPECT_TRUE(!std::filesystem::exists(exports()) || namesIn(exports()).empty());
 }
 

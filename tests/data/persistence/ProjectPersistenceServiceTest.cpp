@@ -90,10 +90,10 @@ TEST_F(ProjectPersistenceServiceTest, CopiesOutsideMediaOncePerSaveAndReopensAft
     EXPECT_LT(text.find("\"maxDuration\""), text.find("\"tracks\""));
     EXPECT_LT(text.find("\"project\""), text.find("\"version\""));
 
-    // The project still names the outside file, so a second save copies it
-    // again under a new name and keeps the first copy.
+    // The project still names the outside file, so a second save into its
+    // own folder copies it again under a new name and keeps the first copy.
     writeFile(root / "outside" / "clip.mov", "changed since");
-    service.save(project, package);
+    service.save(project, package, package);
     std::vector<std::string> names = namesIn(package / "assets");
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "clip.mov");
@@ -133,9 +133,66 @@ TEST_F(ProjectPersistenceServiceTest, SharedFilesTakenNamesAndFilesWithoutExtens
     EXPECT_EQ(loaded.tracks[0].clips[1].assetURL, root / "P/assets/shared.mov");
     EXPECT_EQ(loaded, relocation.applied(project));
 
-    service.save(projectWith({mediaClip(bare)}), root / "P");
+    service.save(projectWith({mediaClip(bare)}), root / "P", root / "P");
     EXPECT_TRUE(
         std::regex_match(namesIn(root / "P" / "assets")[1], std::regex("README_[0-9A-F]{8}")));
+}
+
+// Save As over another project's folder (Replace): once the saved project is
+// in place, the folder holds its media and none of the replaced project's
+// copies, but for those the saved project uses and those Undo may bring back.
+// Nothing else goes: the user's files, what lies outside "assets", anything
+// when the save fails or the replaced project cannot be read, and nothing
+// when a project is saved into its own folder, however it is reached.
+TEST_F(ProjectPersistenceServiceTest, SavingOverAnotherProjectLeavesOnlyTheMediaStillNamed) {
+    const auto package = root / "A";
+    writeFile(package / "footage" / "shot.mov", "the user's footage");
+    writeFile(package / "assets" / "notes.txt", "the user's notes");
+    writeFile(package / "assets" / "sub" / "deep.mov", "the user's deeper file");
+    Clip footage = mediaClip(package / "footage" / "shot.mov", TrackType::video, 12);
+    service.save(projectWith({mediaClip(media("a.mov", "old a")),
+                              mediaClip(media("b.mov"), TrackType::video, 3),
+                              mediaClip(media("used.mov"), TrackType::video, 6),
+                              mediaClip(media("undone.mov"), TrackType::video, 9), footage}),
+                 package);
+    const std::vector<std::string> before = namesIn(package / "assets");
+    ASSERT_EQ(before, (std::vector<std::string>{"a.mov", "b.mov", "notes.txt", "sub", "undone.mov",
+                                                "used.mov"}));
+
+    // Refused, or over a project file that cannot be read: nothing goes.
+    const auto tree = treeSnapshot(package);
+    const Project incoming =
+        projectWith({mediaClip(media("a.mov", "new a")),
+                     mediaClip(package / "assets" / "used.mov", TrackType::video, 3)});
+    saveError(projectWith({mediaClip(root / "gone.mov")}), package, root / "B");
+    EXPECT_EQ(treeSnapshot(package), tree);
+    const std::string replacedFile = readFileContents(package / "project.json");
+    writeFile(package / "project.json", "{\"version\": 1, \"proj");
+    service.save(incoming, package, root / "B");
+    std::vector<std::string> names = namesIn(package / "assets");
+    EXPECT_EQ(names.size(), before.size() + 1);
+    writeFile(package / "project.json", replacedFile);
+    std::filesystem::remove(package / "assets" / names[1]);
+
+    // Saved over it from another folder, with a file that Undo names.
+    const MediaRelocation relocation =
+        service.save(incoming, package, root / "B", {package / "assets" / "undone.mov"});
+    names = namesIn(package / "assets");
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("a_[0-9A-F]{8}\\.mov"))) << names[0];
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              (std::vector<std::string>{"notes.txt", "sub", "undone.mov", "used.mov"}));
+    EXPECT_EQ(readFileContents(package / "assets" / names[0]), "new a");
+    EXPECT_EQ(readFileContents(package / "footage" / "shot.mov"), "the user's footage");
+    EXPECT_EQ(readFileContents(package / "assets" / "sub" / "deep.mov"), "the user's deeper file");
+    EXPECT_EQ(service.load(package), relocation.applied(incoming));
+
+    // Saved again into its own folder, reached by a link, nothing goes
+    // though the project no longer uses it.
+    std::filesystem::create_symlink(package, root / "link");
+    service.save(projectWith({mediaClip(media("c.mov"))}), package, root / "link");
+    EXPECT_EQ(namesIn(package / "assets").size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(package / "assets" / "used.mov"));
 }
 
 TEST_F(ProjectPersistenceServiceTest, ATextOnlyProjectGetsAnEmptyAssetsFolder) {

@@ -137,9 +137,10 @@ struct Document {
             DocumentStorage::over(std::make_shared<ProjectPersistenceService>(), repository);
         real.save =
             [this, save = real.save](
-                std::filesystem::path folder,
-                std::optional<std::filesystem::path> sourceFolder) -> QCoro::Task<MediaRelocation> {
-            MediaRelocation relocation = co_await save(std::move(folder), std::move(sourceFolder));
+                std::filesystem::path folder, std::optional<std::filesystem::path> sourceFolder,
+                std::vector<std::filesystem::path> stillNamed) -> QCoro::Task<MediaRelocation> {
+            MediaRelocation relocation =
+                co_await save(std::move(folder), std::move(sourceFolder), std::move(stillNamed));
             if (const std::shared_ptr<PendingWait> gate = saveGate) {
                 co_await PendingWait::wait(gate);
             }
@@ -879,11 +880,14 @@ TEST_F(MainViewModelTest, ASavedDocumentUsesTheFoldersCopiesSoNoSaveCopiesTwiceA
     EXPECT_EQ(onlyAsset(second), secondCopy);
     EXPECT_EQ(readFile(secondCopy), bytes);
 
-    // Save As over another project's folder: its files stay as they were, the
-    // document's own come in beside them under names of their own.
+    // Save As over another project's folder replaces that project: the
+    // document's copies come in beside its files (one of the same name), and
+    // once the document is in place its files go; a file the user put in
+    // "assets" stays.
     const std::filesystem::path other = root / "Other.vexel";
     const std::filesystem::path theirs = other / "assets" / secondCopy.filename();
     writeFile(theirs, "their frames");
+    writeFile(other / "assets" / "notes.txt", "the user's own");
     ProjectPersistenceService().save(
         [&] {
             Project project = Project::makeNew();
@@ -894,13 +898,36 @@ TEST_F(MainViewModelTest, ASavedDocumentUsesTheFoldersCopiesSoNoSaveCopiesTwiceA
         }(),
         other);
     awaitTask(main.saveTo(other));
-    EXPECT_EQ(readFile(theirs), "their frames");
-    EXPECT_EQ(namesIn(other / "assets").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(theirs));
+    EXPECT_EQ(readFile(other / "assets" / "notes.txt"), "the user's own");
     const Project reopened = ProjectPersistenceService().load(other);
     EXPECT_EQ(reopened, timeline.project());
     ASSERT_EQ(reopened.videoClips().size(), 2u);
-    EXPECT_NE(reopened.videoClips()[0].assetURL, theirs);
-    EXPECT_EQ(readFile(*reopened.videoClips()[0].assetURL), bytes);
+    const std::filesystem::path otherCopy = *reopened.videoClips()[0].assetURL;
+    const auto filesOfOther = [&] {
+        const std::vector<std::string> names = namesIn(other / "assets");
+        return std::set<std::string>(names.begin(), names.end());
+    };
+    const std::set<std::string> kept = {"notes.txt", otherCopy.filename().string()};
+    EXPECT_EQ(filesOfOther(), kept);
+    EXPECT_EQ(readFile(otherCopy), bytes);
+    expectAllNames(otherCopy, 4);
+
+    // Its video clips removed, the document is saved over the second folder
+    // and back over this one: each time the replaced project's copies go,
+    // but not one that Undo brings back.
+    for (const Clip& clip : timeline.project().videoClips()) {
+        document->edit(EditCommand::RemoveClip{clip.id});
+    }
+    awaitTask(main.saveTo(second));
+    EXPECT_TRUE(namesIn(second / "assets").empty());
+    awaitTask(main.saveTo(other));
+    EXPECT_EQ(filesOfOther(), kept);
+    timeline.undo();
+    timeline.undo();
+    ASSERT_EQ(timeline.project().videoClips().size(), 2u);
+    EXPECT_EQ(timeline.project().videoClips()[0].assetURL, otherCopy);
+    EXPECT_EQ(readFile(otherCopy), bytes);
 
     EXPECT_TRUE(document->banner.errorHistory().empty());
     EXPECT_TRUE(logger->messages().empty());
