@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -184,6 +185,7 @@ public:
             std::unique_lock lock(mutex_);
             begun_.push_back(entry.imageURL.stem().string());
             const std::size_t turn = begun_.size();
+            opened_.notify_all();
             opened_.wait(lock, [&] { return let_ >= turn; });
             lock.unlock();
             WorkerPool alone(0);
@@ -200,6 +202,12 @@ public:
     std::vector<std::string> begun() {
         std::lock_guard lock(mutex_);
         return begun_;
+    }
+    // Waits until `n` have begun, so that the order they began in is the
+    // order they were handed over in.
+    bool waitForBegun(std::size_t n) {
+        std::unique_lock lock(mutex_);
+        return opened_.wait_for(lock, std::chrono::seconds(15), [&] { return begun_.size() >= n; });
     }
     ~PhotoGate() { let(1000); }
 
@@ -237,6 +245,7 @@ TEST_F(OverlayImageCacheTest, WorkMadeAheadWaitsBehindWhatIsShownAndIsDroppedWhe
     EXPECT_FALSE(cache_.isMaking(c));
     EXPECT_EQ(cache_.loadsInFlight(), 4u);
     for (std::size_t n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(gate.waitForBegun(std::min<std::size_t>(n + 1, 4)));
         gate.let(n);
         ASSERT_TRUE(runEventsUntil([&] { return cache_.loadsInFlight() == 4 - n; }));
     }
