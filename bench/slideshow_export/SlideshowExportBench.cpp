@@ -20,10 +20,9 @@
 #include "data/composition/CompositionBuilder.h"
 #include "data/composition/TestProjects.h"
 #include "data/export/FFmpegExportService.h"
-#include "support/DetailedPhoto.h"
-#include "support/ImageFileWriter.h"
 #include "support/ProcessLoad.h"
 #include "support/ResidentMemory.h"
+#include "support/SlideshowPhotos.h"
 
 #include <QGuiApplication>
 
@@ -51,8 +50,6 @@ using namespace vexel;
 
 namespace {
 
-constexpr int kPhotoWidth = 4000;
-constexpr int kPhotoHeight = 3000;
 constexpr double kPhotoSeconds = 2;
 constexpr double kDissolveSeconds = 0.5;
 
@@ -64,37 +61,12 @@ struct Case {
 
 const Case kCases[] = {{"photos", 10, 90}, {"captions", 30, 300}};
 
-// Photo i of the project: IMG_<i>.jpg for even i, IMG_<i>.heic for odd.
-std::filesystem::path photoPath(const std::filesystem::path& folder, int i) {
-    return folder / ("IMG_" + std::to_string(1000 + i) + (i % 2 == 0 ? ".jpg" : ".heic"));
-}
-
-// Three distinct JPEGs and one HEIC (libx265 takes seconds a photo to
-// write), copied to as many files as the largest project shows: each file
-// is a photo of its own to the export, decoded in full.
-void writePhotos(const std::filesystem::path& folder, int count) {
-    auto photo = [](int seed) {
-        return bench::pixelsOf(bench::detailedPhoto(kPhotoWidth, kPhotoHeight, seed));
-    };
-    std::filesystem::create_directories(folder);
-    std::vector<std::filesystem::path> jpegs;
-    for (int i = 0; i < 3; ++i) {
-        jpegs.push_back(folder / ("original-" + std::to_string(i) + ".jpg"));
-        testing::writeImageFile(jpegs.back(), photo(i), testing::ImageFileFormat::jpeg);
-    }
-    const std::filesystem::path heic = folder / "original.heic";
-    testing::writeImageFile(heic, photo(7), testing::ImageFileFormat::heic);
-    for (int i = 0; i < count; ++i) {
-        std::filesystem::copy_file(i % 2 == 0 ? jpegs[(i / 2) % 3] : heic, photoPath(folder, i),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-}
-
 Project photoProject(const std::filesystem::path& folder, int count) {
     std::vector<Clip> tracks[2];
     for (int i = 0; i < count; ++i) {
-        Clip photo = testing::clipOf(TrackType::image, kPhotoSeconds * i,
-                                     kPhotoSeconds + kDissolveSeconds, photoPath(folder, i));
+        Clip photo =
+            testing::clipOf(TrackType::image, kPhotoSeconds * i, kPhotoSeconds + kDissolveSeconds,
+                            bench::slideshowPhotoPath(folder, i));
         if (i > 0) {
             photo.transitionIn =
                 TransitionEffect{kDissolveSeconds, TransitionType::crossDissolve()};
@@ -220,10 +192,10 @@ int main(int argc, char** argv) {
         kept ? std::filesystem::path(argv[2])
              : std::filesystem::temp_directory_path() /
                    ("vexel-slideshow-" + std::to_string(::getpid()));
-    if (!std::filesystem::exists(photoPath(photos, kCases[0].large - 1))) {
+    if (!std::filesystem::exists(bench::slideshowPhotoPath(photos, kCases[0].large - 1))) {
         std::printf("writing the photos...\n");
         std::fflush(stdout);
-        writePhotos(photos, kCases[0].large);
+        bench::writeSlideshowPhotos(photos, kCases[0].large);
     }
     if (rounds == 0) {
         return 0;

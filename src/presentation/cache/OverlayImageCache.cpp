@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace vexel {
 
@@ -67,12 +68,16 @@ bool coversEveryPixel(const media::PixelBuffer& pixels) {
 } // namespace
 
 OverlayImageCache::OverlayImageCache(std::size_t countLimit, std::size_t totalCostLimit)
-    : cache_(countLimit, totalCostLimit) {
+    : cache_(countLimit, totalCostLimit)
+    , maker_([](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+        WorkerPool alone(0);
+        return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust, entry.filter,
+                                                   entry.clipTransform, alone);
+    }) {
     workers_.setMaxThreadCount(kConcurrentLoads);
 }
 
 OverlayImageCache::~OverlayImageCache() {
-    workers_.clear();
     workers_.waitForDone();
 }
 
@@ -92,37 +97,123 @@ OverlayImageCache::image(const ColorAdjustInstruction::ImageOverlayEntry& entry,
     if (failed_.contains(key)) {
         return std::nullopt;
     }
-    if (auto load = inFlight_.find(key); load != inFlight_.end()) {
+    if (auto load = loads_.find(key); load == loads_.end()) {
+        loads_.emplace(key, Load{entry, box, {}, false, std::nullopt});
+        waitingShown_.push_front(key);
+        startWaiting();
+    } else if (load->second.running) {
         if (load->second.box != box) {
             load->second.next = box;
         }
     } else {
-        start(key, entry, box);
+        // Waiting: made for the box asked last, before whatever is made
+        // ahead, and before what was asked for on screen earlier and not
+        // since (a scrub passes many photos; the last is the one wanted).
+        load->second.box = box;
+        load->second.rule = {};
+        std::erase(waitingAhead_, key);
+        std::erase(waitingShown_, key);
+        waitingShown_.push_front(key);
     }
+    return latest(key);
+}
+
+std::optional<OverlayImageCache::Image>
+OverlayImageCache::latest(const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+    return latest(ColorAdjustCompositor::imageKey(entry));
+}
+
+std::optional<OverlayImageCache::Image> OverlayImageCache::latest(const std::string& key) {
     const auto latest = latest_.find(key);
     return latest != latest_.end() ? cache_.object(latest->second) : std::nullopt;
+}
+
+bool OverlayImageCache::isMaking(const ColorAdjustInstruction::ImageOverlayEntry& entry) const {
+    return loads_.contains(ColorAdjustCompositor::imageKey(entry));
+}
+
+void OverlayImageCache::makeAhead(const std::vector<Ahead>& ahead) {
+    std::vector<std::string> order;
+    for (const Ahead& wanted : ahead) {
+        const std::string key = ColorAdjustCompositor::imageKey(wanted.entry);
+        if (failed_.contains(key) || std::find(order.begin(), order.end(), key) != order.end()) {
+            continue;
+        }
+        if (const auto load = loads_.find(key); load != loads_.end()) {
+            // Being made, or waiting to be shown: no sooner made ahead.
+            if (std::find(waitingAhead_.begin(), waitingAhead_.end(), key) != waitingAhead_.end()) {
+                order.push_back(key);
+            }
+            continue;
+        }
+        // Its shape is known once one image of it is made: the box follows.
+        std::optional<QSize> box;
+        if (const std::optional<Image> made = latest(key)) {
+            box = wanted.box(made->pixels);
+            if (cache_.object(sizedKey(key, *box))) {
+                continue;
+            }
+        }
+        loads_.emplace(key,
+                       Load{wanted.entry, box, box ? BoxRule() : wanted.box, false, std::nullopt});
+        order.push_back(key);
+    }
+    // What a seek or an edit took out of the way is not made.
+    for (const std::string& key : waitingAhead_) {
+        if (std::find(order.begin(), order.end(), key) == order.end()) {
+            loads_.erase(key);
+        }
+    }
+    waitingAhead_ = std::move(order);
+    startWaiting();
 }
 
 void OverlayImageCache::removeAllObjects() {
     ++generation_;
     cache_.removeAllObjects();
     latest_.clear();
-    inFlight_.clear();
+    loads_.clear();
+    waitingShown_.clear();
+    waitingAhead_.clear();
     failed_.clear();
-    workers_.clear();
 }
 
-void OverlayImageCache::start(const std::string& key,
-                              const ColorAdjustInstruction::ImageOverlayEntry& entry, QSize box) {
-    inFlight_[key] = Load{box, std::nullopt};
-    const std::uint64_t generation = generation_;
-    workers_.start([this, generation, key, entry, box] {
-        WorkerPool alone(0);
-        media::PixelBuffer processed = OverlayRenderer::loadProcessedImage(
-            entry.imageURL, entry.colorAdjust, entry.filter, entry.clipTransform, alone);
+void OverlayImageCache::startWaiting() {
+    while (running_ < kConcurrentLoads && !(waitingShown_.empty() && waitingAhead_.empty())) {
+        std::string key;
+        if (!waitingShown_.empty()) {
+            key = std::move(waitingShown_.front());
+            waitingShown_.pop_front();
+        } else {
+            key = std::move(waitingAhead_.front());
+            waitingAhead_.erase(waitingAhead_.begin());
+        }
+        if (const auto load = loads_.find(key); load != loads_.end() && !load->second.running) {
+            run(key, load->second);
+        }
+    }
+}
+
+void OverlayImageCache::run(const std::string& key, Load& load) {
+    load.running = true;
+    ++running_;
+    workers_.start([this, generation = generation_, key, entry = load.entry, box = load.box,
+                    rule = load.rule, maker = maker_] {
+        media::PixelBuffer processed;
+        try {
+            processed = maker(entry);
+        } catch (...) {
+            // As a file that gives no picture: the work still ends.
+        }
+        QSize made = box ? *box : (processed.isNull() ? QSize() : rule(processed));
+        made = made.expandedTo(QSize(1, 1));
         media::PixelBuffer pixels =
             processed.isNull() ? processed
-                               : reduced(processed, box, isQuarterTurned(entry.clipTransform));
+                               : reduced(processed, made, isQuarterTurned(entry.clipTransform));
+        if (!box && !pixels.isNull()) {
+            // The box the overlay reckons from this very image.
+            made = rule(pixels).expandedTo(QSize(1, 1));
+        }
         if (!pixels.isNull() && !pixels.isOpaque()) {
             pixels.setOpaque(coversEveryPixel(pixels));
         }
@@ -130,40 +221,47 @@ void OverlayImageCache::start(const std::string& key,
         // for before it goes), and queued calls die with their receiver.
         QMetaObject::invokeMethod(
             &receiver_,
-            [this, generation, key, entry, box, pixels = std::move(pixels)]() mutable {
-                finish(generation, key, entry, box, std::move(pixels));
+            [this, generation, key, made, pixels = std::move(pixels)]() mutable {
+                finish(generation, key, made, std::move(pixels));
             },
             Qt::QueuedConnection);
     });
 }
 
-void OverlayImageCache::finish(std::uint64_t generation, const std::string& key,
-                               const ColorAdjustInstruction::ImageOverlayEntry& entry, QSize box,
+void OverlayImageCache::finish(std::uint64_t generation, const std::string& key, QSize box,
                                media::PixelBuffer pixels) {
+    --running_;
     if (generation != generation_) {
+        startWaiting();
         return;
     }
-    const auto load = inFlight_.find(key);
-    const std::optional<QSize> next = load != inFlight_.end() ? load->second.next : std::nullopt;
-    inFlight_.erase(key);
+    std::optional<Load> done;
+    if (const auto load = loads_.find(key); load != loads_.end()) {
+        done = std::move(load->second);
+        loads_.erase(load);
+    }
     if (pixels.isNull()) {
         failed_.insert(key);
-        return;
+    } else {
+        const auto cost = static_cast<std::size_t>(pixels.width()) *
+                          static_cast<std::size_t>(pixels.height()) * 4;
+        const std::string sized = sizedKey(key, box);
+        QImage image = imageOfPixels(pixels);
+        if (pixels.isOpaque()) {
+            // Qt copies opaque pixels where it would blend premultiplied ones,
+            // several times faster on every paint.
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+        }
+        cache_.setObject(sized, Image{pixels, std::move(image), box}, cost);
+        latest_[key] = sized;
+        // A box asked for while one made ahead was made was reckoned without
+        // an image of it: whoever asked, asks again, from this one.
+        if (done && done->box && done->next && !cache_.contains(sizedKey(key, *done->next))) {
+            loads_.emplace(key, Load{done->entry, done->next, {}, false, std::nullopt});
+            waitingShown_.push_front(key);
+        }
     }
-    const auto cost =
-        static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()) * 4;
-    const std::string sized = sizedKey(key, box);
-    QImage image = imageOfPixels(pixels);
-    if (pixels.isOpaque()) {
-        // Qt copies opaque pixels where it would blend premultiplied ones,
-        // several times faster on every paint.
-        image.reinterpretAsFormat(QImage::Format_RGB32);
-    }
-    cache_.setObject(sized, Image{pixels, std::move(image), box}, cost);
-    latest_[key] = sized;
-    if (next && !cache_.contains(sizedKey(key, *next))) {
-        start(key, entry, *next);
-    }
+    startWaiting();
     if (onImageReady_) {
         onImageReady_();
     }

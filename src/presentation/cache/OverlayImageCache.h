@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace vexel {
 
@@ -24,7 +26,10 @@ namespace vexel {
 // thread; then reduced to the size the overlay shows it at, so that painting
 // never resamples a photo of many megapixels. One entry per file, effects and
 // size; while an image is made at a new size, the one of that file and those
-// effects made last serves. GUI thread only (the work runs on threads of its
+// effects made last serves. Images may also be made ahead of need (a photo
+// whose time comes next while the preview plays); what is asked for to show
+// now goes first. A few images are made at a time, each holding its photo
+// whole while it is made. GUI thread only (the work runs on threads of its
 // own).
 class OverlayImageCache {
 public:
@@ -40,6 +45,21 @@ public:
         QSize box;
     };
 
+    // The box, in device pixels, that an image of a photo is shown in, given
+    // an image of it at any size (its shape may count). Called on the
+    // workers: it must hold what it reads.
+    using BoxRule = std::function<QSize(const media::PixelBuffer& image)>;
+    // Makes the picture of an entry from its file, on a worker: by default as
+    // the export does. A null picture when the file gives none.
+    using Maker =
+        std::function<media::PixelBuffer(const ColorAdjustInstruction::ImageOverlayEntry&)>;
+
+    // An image to make before it is asked for, at the box its rule gives.
+    struct Ahead {
+        ColorAdjustInstruction::ImageOverlayEntry entry;
+        BoxRule box;
+    };
+
     explicit OverlayImageCache(std::size_t countLimit = defaultCountLimit,
                                std::size_t totalCostLimit = defaultTotalCostLimit);
     ~OverlayImageCache();
@@ -50,50 +70,87 @@ public:
     // The image of `entry` (its file, colour, filter and crop; its rotation
     // decides only which way it fits), at most as large as fits whole into
     // `box`, in device pixels, never larger than the file. When none is made
-    // for that box yet, the work starts (one image of a file and its effects
-    // at a time; of the boxes asked for meanwhile, the last is made next) and
-    // the image of that file and those effects made last comes back
-    // meanwhile, or nothing. The ready action tells when to ask again. A file
-    // that cannot be decoded is not tried again until the cache is emptied.
+    // for that box yet, the work is asked for (one image of a file and its
+    // effects at a time; of the boxes asked for meanwhile, the last is made
+    // next), before any work made ahead and any asked for earlier, and the
+    // image of that file and those effects made last comes back meanwhile,
+    // or nothing. The ready action tells when to ask again. A file that
+    // cannot be decoded is not tried again until the cache is emptied.
     std::optional<Image> image(const ColorAdjustInstruction::ImageOverlayEntry& entry, QSize box);
+    // The image of that file and those effects made last, at whatever box;
+    // asks for nothing.
+    std::optional<Image> latest(const ColorAdjustInstruction::ImageOverlayEntry& entry);
+    // Whether an image of that file and those effects is being made or waits
+    // to be.
+    bool isMaking(const ColorAdjustInstruction::ImageOverlayEntry& entry) const;
+
+    // Has the images of `ahead` made before they are asked for, most needed
+    // first, after the work asked for by image(); each at the box its rule
+    // gives for the picture made, and kept under the box the rule gives for
+    // the image made of it, so that image() with the box reckoned from that
+    // image finds it. One made already is kept as recently used. Work made
+    // ahead that has not begun and is no longer in `ahead` is dropped: an
+    // empty list drops it all.
+    void makeAhead(const std::vector<Ahead>& ahead);
 
     // For a project load: every image is made again, and work under way
     // comes to nothing.
     void removeAllObjects();
+    // Changes at every removeAllObjects().
+    std::uint64_t generation() const { return generation_; }
 
     std::size_t count() const { return cache_.count(); }
-    // Images being made now.
-    std::size_t loadsInFlight() const { return inFlight_.size(); }
+    std::size_t totalCostLimit() const { return cache_.totalCostLimit(); }
+    std::size_t countLimit() const { return cache_.countLimit(); }
+    // Images being made now or waiting to be.
+    std::size_t loadsInFlight() const { return loads_.size(); }
+    // Of those, the ones on the workers now (with work of before the cache
+    // was last emptied, which comes to nothing).
+    std::size_t loadsRunning() const { return running_; }
 
-    // Called on the GUI thread whenever an image has been made, so that what
-    // image() returns may have changed; none by default.
+    // Called on the GUI thread whenever the work on an image has ended (made,
+    // or the file gave none), so that what image() returns may have changed;
+    // none by default.
     void setOnImageReady(std::function<void()> onImageReady) {
         onImageReady_ = std::move(onImageReady);
     }
+    void setMaker(Maker maker) { maker_ = std::move(maker); }
 
 private:
     struct Load {
-        QSize box;
+        ColorAdjustInstruction::ImageOverlayEntry entry;
+        // None for one made ahead that nobody has asked for yet: its rule
+        // gives the box.
+        std::optional<QSize> box;
+        BoxRule rule;
+        bool running = false;
         // A box asked for while this one was made: made next.
         std::optional<QSize> next;
     };
 
     static std::string sizedKey(const std::string& key, QSize box);
-    void start(const std::string& key, const ColorAdjustInstruction::ImageOverlayEntry& entry,
-               QSize box);
-    void finish(std::uint64_t generation, const std::string& key,
-                const ColorAdjustInstruction::ImageOverlayEntry& entry, QSize box,
+    std::optional<Image> latest(const std::string& key);
+    // Hands waiting work to the workers while they have room.
+    void startWaiting();
+    void run(const std::string& key, Load& load);
+    void finish(std::uint64_t generation, const std::string& key, QSize box,
                 media::PixelBuffer pixels);
 
     // By file and effects, then the box.
     LruCache<std::string, Image> cache_;
     // By file and effects: the key of the image made last.
     std::unordered_map<std::string, std::string> latest_;
-    // By file and effects.
-    std::unordered_map<std::string, Load> inFlight_;
+    // By file and effects: running or waiting.
+    std::unordered_map<std::string, Load> loads_;
+    // Waiting, by file and effects: asked for by image(), the last asked
+    // first; made ahead, most needed first.
+    std::deque<std::string> waitingShown_;
+    std::vector<std::string> waitingAhead_;
+    std::size_t running_ = 0;
     std::unordered_set<std::string> failed_;
     std::uint64_t generation_ = 0;
     std::function<void()> onImageReady_;
+    Maker maker_;
     // Receives the finished work on the GUI thread.
     QObject receiver_;
     // Last, so that its work ends before anything else goes.

@@ -9,7 +9,13 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 using namespace vexel;
 using image::test::Bgra;
@@ -137,7 +143,8 @@ TEST_F(OverlayImageCacheTest, AFileThatCannotBeDecodedIsNotTriedAgain) {
     EXPECT_FALSE(cache_.image(broken, {100, 100}));
     EXPECT_FALSE(cache_.image(broken, {200, 200}));
     EXPECT_EQ(cache_.loadsInFlight(), 0u);
-    EXPECT_EQ(ready_, 0);
+    // Told once, so that whatever waited for it is drawn without it.
+    EXPECT_EQ(ready_, 1);
     // A box of nothing asks for nothing.
     EXPECT_FALSE(cache_.image(entry(), {0, 100}));
     EXPECT_EQ(cache_.loadsInFlight(), 0u);
@@ -167,4 +174,95 @@ TEST_F(OverlayImageCacheTest, SeeThroughPartsStaySeeThroughWhenDrawn) {
         EXPECT_EQ(canvas.pixelColor(100, 150), QColor(Qt::red));
         EXPECT_EQ(canvas.pixelColor(300, 150), right);
     }
+}
+
+// Each picture made only once the test lets the next one through, and the
+// files begun, in order.
+class PhotoGate {
+public:
+    OverlayImageCache::Maker maker() {
+        return [this](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+            std::unique_lock lock(mutex_);
+            begun_.push_back(entry.imageURL.stem().string());
+            const std::size_t turn = begun_.size();
+            opened_.notify_all();
+            opened_.wait(lock, [&] { return let_ >= turn; });
+            lock.unlock();
+            WorkerPool alone(0);
+            return OverlayRenderer::loadProcessedImage(entry.imageURL, std::nullopt, std::nullopt,
+                                                       std::nullopt, alone);
+        };
+    }
+    // Lets the one begun `n`th (from 1) be made, and every one before it.
+    void let(std::size_t n) {
+        std::lock_guard lock(mutex_);
+        let_ = n;
+        opened_.notify_all();
+    }
+    std::vector<std::string> begun() {
+        std::lock_guard lock(mutex_);
+        return begun_;
+    }
+    // Waits until `n` have begun, so that the order they began in is the
+    // order they were handed over in.
+    bool waitForBegun(std::size_t n) {
+        std::unique_lock lock(mutex_);
+        return opened_.wait_for(lock, std::chrono::seconds(15), [&] { return begun_.size() >= n; });
+    }
+    ~PhotoGate() { let(1000); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    std::vector<std::string> begun_;
+    std::size_t let_ = 0;
+};
+
+// Two images are made at a time: what is shown goes before what is made
+// ahead, and work made ahead that a seek leaves behind is never begun. An
+// image made ahead is kept under the box the rule gives for it, which is
+// then found without more work.
+TEST_F(OverlayImageCacheTest, WorkMadeAheadWaitsBehindWhatIsShownAndIsDroppedWhenNoLongerDue) {
+    PhotoGate gate;
+    cache_.setMaker(gate.maker());
+    auto file = [&](const std::string& name) {
+        std::filesystem::copy_file(photo_, folder_ / (name + ".png"));
+        ColorAdjustInstruction::ImageOverlayEntry e = entry();
+        e.imageURL = folder_ / (name + ".png");
+        return e;
+    };
+    // 200 wide, as high as the picture's shape asks, whatever its size.
+    const OverlayImageCache::BoxRule fitted = [](const media::PixelBuffer& image) {
+        return QSize(200, 200 * image.height() / image.width());
+    };
+    const auto a = file("a"), b = file("b"), c = file("c"), d = file("d"), e = file("e");
+
+    cache_.makeAhead({{a, fitted}, {b, fitted}, {c, fitted}});
+    EXPECT_EQ(cache_.loadsRunning(), 2u);
+    EXPECT_FALSE(cache_.image(d, {100, 100}));
+    // A seek: c is no longer due, e is.
+    cache_.makeAhead({{b, fitted}, {e, fitted}});
+    EXPECT_FALSE(cache_.isMaking(c));
+    EXPECT_EQ(cache_.loadsInFlight(), 4u);
+    for (std::size_t n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(gate.waitForBegun(std::min<std::size_t>(n + 1, 4)));
+        gate.let(n);
+        ASSERT_TRUE(runEventsUntil([&] { return cache_.loadsInFlight() == 4 - n; }));
+    }
+    // a and b side by side, in either order.
+    std::vector<std::string> begun = gate.begun();
+    ASSERT_EQ(begun.size(), 4u);
+    std::sort(begun.begin(), begun.begin() + 2);
+    EXPECT_EQ(begun, (std::vector<std::string>{"a", "b", "d", "e"}));
+
+    // 400 x 300 made for 200 x 150, and found there.
+    const auto made = cache_.image(a, {200, 150});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->image.size(), QSize(200, 150));
+    EXPECT_EQ(cache_.latest(e)->box, QSize(200, 150));
+    EXPECT_FALSE(cache_.latest(c));
+    // Made already: asked ahead again, nothing is made.
+    cache_.makeAhead({{a, fitted}, {e, fitted}});
+    EXPECT_EQ(cache_.loadsInFlight(), 0u);
+    EXPECT_EQ(gate.begun().size(), 4u);
 }

@@ -12,6 +12,7 @@
 #include "support/media/TemporaryFolder.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vexel::test {
@@ -24,14 +25,13 @@ namespace vexel::test {
 struct PreviewHarness {
     explicit PreviewHarness(double maxDuration = 3600,
                             std::shared_ptr<vexel::testing::RecordedSound> sound = nullptr)
-        : preview(
-              maxDuration,
-              [this](const Project& project, std::stop_token stop) {
-                  ++builds;
-                  return itemBuilder->build(project, stop);
-              },
-              [](std::function<void()>) { return std::unique_ptr<DisplayLink>(); }, logger,
-              std::make_unique<playback::Player>(clock, makeSink(sound))) {}
+        : PreviewHarness(maxDuration, std::move(sound), false) {}
+
+    // The same with a display link that fires when the test calls
+    // displayTick(), so that the playhead follows the player as it plays.
+    struct WithDisplayLink {};
+    explicit PreviewHarness(WithDisplayLink)
+        : PreviewHarness(3600, nullptr, true) {}
 
     // Loads the project and waits until the load has ended.
     void load(Project project) { awaitTask(preview.loadProject(std::move(project)).finished()); }
@@ -43,6 +43,23 @@ struct PreviewHarness {
             return frame && frame->time == time;
         });
     }
+
+    PreviewHarness(double maxDuration, std::shared_ptr<vexel::testing::RecordedSound> sound,
+                   bool displayLink)
+        : preview(
+              maxDuration,
+              [this](const Project& project, std::stop_token stop) {
+                  ++builds;
+                  return itemBuilder->build(project, stop);
+              },
+              [this, displayLink](std::function<void()> callback) {
+                  if (!displayLink) {
+                      return std::unique_ptr<DisplayLink>();
+                  }
+                  displayTick = std::move(callback);
+                  return std::make_unique<DisplayLink>();
+              },
+              logger, std::make_unique<playback::Player>(clock, makeSink(sound))) {}
 
     std::unique_ptr<playback::AudioSink>
     makeSink(const std::shared_ptr<vexel::testing::RecordedSound>& sound) const {
@@ -65,6 +82,8 @@ struct PreviewHarness {
     std::shared_ptr<const PreviewItemBuilder> itemBuilder =
         std::make_shared<PreviewItemBuilder>(compositionBuilder);
     std::atomic<int> builds{0};
+    // The display link's callback, with one (made before the view model).
+    std::function<void()> displayTick;
     PreviewViewModel preview;
 };
 

@@ -7,6 +7,7 @@
 #include "domain/utilities/TextAnimationCalculator.h"
 #include "platform/media/Affine.h"
 #include "platform/media/MediaTime.h"
+#include "presentation/views/preview/OverlayGestures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,14 @@ double OverlayPlacement::animationZoom(const Clip& clip, const media::PixelBuffe
         }
     }
     return std::isfinite(zoom) ? std::max(zoom, 1.0) : 1.0;
+}
+
+QSize OverlayPlacement::imageBox(const Clip& clip, QRectF rect, double ratio, double zoom) {
+    const double largest =
+        OverlayGestures::clampScale(clip.overlayTransform.value_or(OverlayTransform{}).scale) *
+        ratio * zoom;
+    return {static_cast<int>(std::ceil(rect.width() * largest)),
+            static_cast<int>(std::ceil(rect.height() * largest))};
 }
 
 } // namespace vexel

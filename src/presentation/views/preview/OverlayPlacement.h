@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QTransform>
 
@@ -61,6 +62,11 @@ struct OverlayPlacement {
     // cover the frame; 1 for motions that do not enlarge it.
     static double animationZoom(const Clip& clip, const media::PixelBuffer& image,
                                 media::Size renderSize);
+    // The device pixels an image of the clip is made to fit: the picture's
+    // rectangle `rect` at `ratio` device pixels a point, times the clip's
+    // scale (kept to its bounds) and `zoom`, its animationZoom(): the largest
+    // it is shown at.
+    static QSize imageBox(const Clip& clip, QRectF rect, double ratio, double zoom);
 };
 
 } // namespace vexel

@@ -121,7 +121,8 @@ PreviewOverlayWidget::PreviewOverlayWidget(PreviewViewModel& preview, WorkerPool
           .clip = {},
           .onArrow = [this](const Clip& clip, double dx, double dy) { nudge(clip, dx, dy); },
           .onScale = [this](const Clip& clip, double delta) { step(clip, delta); },
-      }) {
+      })
+    , readAhead_(preview.overlayImageCache()) {
     // A click on the picture takes the keys from wherever they were (the chat
     // field), so that the window's shortcuts reach the project again; the
     // selection also gives the focus, to an overlay the keys can move.
@@ -131,7 +132,15 @@ PreviewOverlayWidget::PreviewOverlayWidget(PreviewViewModel& preview, WorkerPool
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     installEventFilter(&keys_);
-    connect(&preview_, &PreviewViewModel::currentTimeChanged, this, [this] { update(); });
+    connect(&preview_, &PreviewViewModel::currentTimeChanged, this, [this] {
+        readAhead();
+        update();
+    });
+    connect(&preview_, &PreviewViewModel::isPlayingChanged, this, [this] {
+        if (preview_.isPlaying()) {
+            readAhead();
+        }
+    });
     connect(&preview_, &PreviewViewModel::videoSizeChanged, this, [this] { update(); });
     preview_.overlayImageCache().setOnImageReady([self = QPointer(this)] {
         if (self) {
@@ -146,6 +155,7 @@ void PreviewOverlayWidget::setClips(std::vector<Clip> textClips, std::vector<Cli
     }
     textClips_ = std::move(textClips);
     imageClips_ = std::move(imageClips);
+    readAhead_.setClips(imageClips_);
     // The keys act on the clip as it is now, not as it was when selected.
     if (const Clip* selected = selectedClipId_ ? findClip(textClips_, *selectedClipId_) : nullptr) {
         keys_.modifier().clip = *selected;
@@ -312,16 +322,24 @@ std::optional<PreviewOverlayWidget::Drawn> PreviewOverlayWidget::drawImage(const
     }
     // Made at the largest size it takes on screen: at rest, times what its
     // animation enlarges it by, which is known once an image of it is at
-    // hand. A pinch enlarges that copy rather than the photo.
+    // hand (one made ahead of its time, at the box reckoned from it). A
+    // pinch enlarges that copy rather than the photo.
+    OverlayImageCache& images = preview_.overlayImageCache();
     const OverlayTransform base = clip.overlayTransform.value_or(OverlayTransform{});
-    const auto zoom = zooms_.find(clip.id);
-    const double largest =
-        OverlayGestures::clampScale(base.scale) * devicePixelRatioF() *
-        (zoom != zooms_.end() && zoom->second.clip == clip ? zoom->second.zoom : 1.0);
-    const QSize box(static_cast<int>(std::ceil(rect.width() * largest)),
-                    static_cast<int>(std::ceil(rect.height() * largest)));
-    const std::optional<OverlayImageCache::Image> image =
-        preview_.overlayImageCache().image(*entry, box);
+    auto zoom = zooms_.find(clip.id);
+    if (zoom == zooms_.end() || zoom->second.clip != clip) {
+        if (const std::optional<OverlayImageCache::Image> made = images.latest(*entry)) {
+            zoom =
+                zooms_
+                    .insert_or_assign(clip.id, ImageZoom{clip, OverlayPlacement::animationZoom(
+                                                                   clip, made->pixels, renderSize)})
+                    .first;
+        }
+    }
+    const QSize box = OverlayPlacement::imageBox(
+        clip, rect, devicePixelRatioF(),
+        zoom != zooms_.end() && zoom->second.clip == clip ? zoom->second.zoom : 1.0);
+    const std::optional<OverlayImageCache::Image> image = images.image(*entry, box);
     if (!image) {
         return std::nullopt;
     }
@@ -350,10 +368,24 @@ std::vector<PreviewOverlayWidget::Drawn> PreviewOverlayWidget::drawnOverlays() {
     const double time = preview_.currentTime();
     // Copied: the caches answer with a reference valid until their next call.
     const std::vector<Clip> images = preview_.imageOverlayCache().visibleClips(imageClips_, time);
+    // A photo still being made when its time comes: what was shown before
+    // stays in its place rather than black.
+    bool late = false;
     for (const Clip& clip : images) {
         if (std::optional<Drawn> image = drawImage(clip, rect, frame, time)) {
             drawn.push_back(std::move(*image));
+        } else if (const auto entry = ExportCompositionBuilder::imageOverlayEntry(clip);
+                   entry && preview_.overlayImageCache().isMaking(*entry)) {
+            late = true;
         }
+    }
+    if (late) {
+        drawn = shownImages_;
+        for (Drawn& image : drawn) {
+            image.held = true;
+        }
+    } else {
+        shownImages_ = drawn;
     }
     const std::vector<Clip> texts = preview_.textOverlayCache().visibleClips(textClips_, time);
     for (const Clip& clip : texts) {
@@ -541,7 +573,7 @@ void PreviewOverlayWidget::mousePressEvent(QMouseEvent* event) {
     }
     if (!press.clipId) {
         for (const Drawn& overlay : drawn) {
-            if (!overlay.isText && overlay.clipId == selectedClipId_ &&
+            if (!overlay.isText && !overlay.held && overlay.clipId == selectedClipId_ &&
                 overlay.placement.outline().containsPoint(position, Qt::OddEvenFill)) {
                 press = {position, overlay.clipId, false, true, false};
             }
@@ -585,6 +617,15 @@ void PreviewOverlayWidget::mouseReleaseEvent(QMouseEvent* event) {
     // included, it clears the selection.
     if (actions_.onSelectText) {
         actions_.onSelectText(press.isText ? press.clipId : std::nullopt);
+    }
+}
+
+void PreviewOverlayWidget::readAhead() {
+    if (preview_.isPlaying()) {
+        readAhead_.playing(preview_.currentTime(),
+                           {contentRect(), devicePixelRatioF(), renderSize()});
+    } else {
+        readAhead_.drop();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/WorkerPool.h"
 #include "presentation/viewmodels/PreviewViewModel.h"
 #include "presentation/views/OverlayKeyPressFilter.h"
+#include "presentation/views/preview/ImageReadAhead.h"
 #include "presentation/views/preview/OverlayPlacement.h"
 #include "presentation/views/preview/PreviewActions.h"
 
@@ -29,6 +30,9 @@ namespace vexel {
 // the changed project comes back, an overlay shows its stored values again.
 // A click takes the keyboard focus, and so does a selection that moves to a
 // visible overlay; the keys act on the overlay only while one is selected.
+// While the preview plays, the photos whose time comes next are made ahead;
+// one still being made when its time comes leaves the images shown before in
+// its place, never black, until it is made.
 class PreviewOverlayWidget : public QWidget {
     Q_OBJECT
 
@@ -64,6 +68,9 @@ public:
         QImage image;
         // Around a selected text; empty otherwise.
         QPolygonF selectionFrame;
+        // An image shown before, kept while one due now is still being
+        // made; it takes no press.
+        bool held = false;
     };
     std::vector<Drawn> drawnOverlays();
 
@@ -113,6 +120,9 @@ private:
     // `deviceToTarget`; safe on any thread.
     static void drawOverlay(QPainter& painter, const Drawn& overlay, double ratio,
                             const QTransform& deviceToTarget);
+    // Has the photos due next made while playing, and drops that work when
+    // the playhead moves while paused.
+    void readAhead();
     void endDrag();
     void nudge(const Clip& clip, double dx, double dy) const;
     void step(const Clip& clip, double delta) const;
@@ -142,6 +152,9 @@ private:
         double zoom = 1;
     };
     std::unordered_map<Uuid, ImageZoom> zooms_;
+    ImageReadAhead readAhead_;
+    // The images drawn last when none was still being made.
+    std::vector<Drawn> shownImages_;
     // The overlays drawn in device pixels before they go on screen; only the
     // part they cover is written, each paint.
     QImage layer_;

@@ -1,6 +1,8 @@
 #include "presentation/views/preview/PreviewOverlayWidget.h"
 
+#include "data/composition/OverlayRenderer.h"
 #include "data/composition/TestProjects.h"
+#include "platform/image/TestPixels.h"
 #include "presentation/cache/PixelBufferImage.h"
 #include "presentation/support/ComposedFrame.h"
 #include "presentation/support/ConversationHarness.h"
@@ -19,7 +21,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,65 @@ std::vector<Band> inkBands(const QImage& picture, QRect area) {
     }
     return bands;
 }
+
+// Makes the preview's photos as it does, each once `decode` of the player's
+// clock has passed from when the work on it began: photos that take that
+// long to decode, however fast the machine.
+class SlowPhotos {
+public:
+    SlowPhotos(std::shared_ptr<vexel::testing::ManualClock> clock, std::chrono::nanoseconds decode)
+        : state_(std::make_shared<State>(std::move(clock), decode)) {}
+    // Whatever still waits is let go.
+    ~SlowPhotos() { state_->stop.request_stop(); }
+
+    OverlayImageCache::Maker maker() const {
+        return [state = state_](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+            const auto due = state->clock->now() + state->decode;
+            state->made(entry.imageURL.filename().string());
+            state->waiting(+1);
+            state->clock->waitUntil(due, state->stop.get_token());
+            state->waiting(-1);
+            WorkerPool alone(0);
+            return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust,
+                                                       entry.filter, entry.clipTransform, alone);
+        };
+    }
+    // Photos being made that are not due yet.
+    int waiting() const { return state_->waiting(0); }
+    // The files begun, in order.
+    std::vector<std::string> made() const { return state_->made({}); }
+
+private:
+    struct State {
+        State(std::shared_ptr<vexel::testing::ManualClock> c, std::chrono::nanoseconds d)
+            : clock(std::move(c))
+            , decode(d) {}
+        int waiting(int change) {
+            std::lock_guard lock(mutex);
+            count += change;
+            if (change != 0) {
+                // Wakes the test's event loop, which waits for the count.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
+            return count;
+        }
+        std::vector<std::string> made(std::string file) {
+            std::lock_guard lock(mutex);
+            if (!file.empty()) {
+                files.push_back(std::move(file));
+            }
+            return files;
+        }
+        std::shared_ptr<vexel::testing::ManualClock> clock;
+        std::chrono::nanoseconds decode;
+        std::stop_source stop;
+        std::mutex mutex;
+        int count = 0;
+        std::vector<std::string> files;
+    };
+    std::shared_ptr<State> state_;
+};
 
 class PreviewOverlayWidgetTest : public ::testing::Test {
 protected:
@@ -184,7 +250,7 @@ protected:
                      : QImage();
     }
 
-    test::PreviewHarness harness;
+    test::PreviewHarness harness{test::PreviewHarness::WithDisplayLink{}};
     TutorialState tutorial;
     IconRegistry icons{harness.logger};
     std::unique_ptr<test::ConversationHarness> editing;
@@ -482,4 +548,98 @@ TEST_F(PreviewOverlayWidgetTest, ARestingTitleLiesBetweenWholePixelsAsTheExportP
         EXPECT_NEAR(shown.x(), expected.x(), 0.1);
         EXPECT_NEAR(shown.y(), expected.y(), 0.1);
     }
+}
+
+// A slide show of ten photos, 1 s each, every other one moving, whose photos
+// take 0.4 s to decode (12 frames), opened, played from the start and, at
+// 2 s, sent on to just before the last: from its first frame each photo shows
+// what the exported frame shows, made ahead over the two workers, never more
+// than a few at a time, each once.
+// After the jump the photos due are late: what was on screen stays until
+// they are made, never black.
+TEST_F(PreviewOverlayWidgetTest, PlayedPhotosShowFromTheirFirstFrameAndALateOneKeepsTheOneBefore) {
+    constexpr int kPhotos = 10;
+    std::vector<QColor> colours;
+    std::vector<Clip> photos;
+    for (int i = 0; i < kPhotos; ++i) {
+        colours.push_back(QColor::fromHsv(36 * i, 200, 220));
+        const std::filesystem::path file = harness.folder / ("photo-" + std::to_string(i) + ".png");
+        const QColor c = colours.back();
+        vexel::testing::writeImageFile(
+            file, image::test::solid(320, 240, {c.blue(), c.green(), c.red(), 255}),
+            vexel::testing::ImageFileFormat::png);
+        photos.push_back(clipOf(TrackType::image, i, 1, file));
+        if (i % 2 == 1) {
+            photos.back().imageAnimation =
+                ImageAnimation{ImageAnimationType::kenBurns({0, 0, 1, 1}, {0.2, 0.2, 0.6, 0.6}),
+                               EasingCurve::easeInOut};
+        }
+    }
+    const Project project = projectOf({trackOf(TrackType::image, photos)});
+    show(project, 0);
+    OverlayImageCache& cache = harness.preview.overlayImageCache();
+    const SlowPhotos slow(harness.clock, std::chrono::milliseconds(400));
+    cache.setMaker(slow.maker());
+
+    const QPoint centre = overlay().contentRect().center().toPoint();
+    // The photo shown at the picture's centre; -1 for black or anything else.
+    auto photoAt = [&](const QImage& picture, QPoint point) {
+        const QColor shown = picture.pixelColor(point);
+        for (int i = 0; i < kPhotos; ++i) {
+            if (std::abs(shown.red() - colours[i].red()) +
+                    std::abs(shown.green() - colours[i].green()) +
+                    std::abs(shown.blue() - colours[i].blue()) <=
+                12) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    // Where the export has each photo.
+    for (int i = 0; i < kPhotos; ++i) {
+        ASSERT_EQ(photoAt(exported(project, MediaTime(30 * i, 30), {960, 540}), {480, 270}), i);
+    }
+    auto shown = [&] { return photoAt(view->grab(QRect(centre, QSize(1, 1))).toImage(), {0, 0}); };
+    ASSERT_EQ(shown(), 0);
+
+    harness.preview.togglePlayback();
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return harness.preview.isPlaying(); }));
+    // One frame of the player's clock: the work due by then ends, then the
+    // screen refreshes. The photo the export has at the playhead.
+    auto nextFrame = [&] {
+        harness.clock->advanceBy(std::chrono::nanoseconds(1'000'000'000 / 30 + 1));
+        EXPECT_TRUE(vexel::testing::runEventsUntil(
+            [&] { return static_cast<int>(cache.loadsRunning()) == slow.waiting(); }));
+        harness.displayTick();
+        EXPECT_LE(cache.loadsInFlight(), ImageReadAhead::maxPhotos + 2);
+        return static_cast<int>(std::floor(harness.preview.currentTime()));
+    };
+    int frames = 0;
+    while (harness.preview.currentTime() < 2) {
+        const int due = nextFrame();
+        ASSERT_EQ(shown(), due) << "at " << harness.preview.currentTime() << " s";
+        ++frames;
+    }
+    EXPECT_GE(frames, 59);
+
+    // Sent on while playing: the pictures due are late.
+    harness.preview.seek(8.9);
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return harness.preview.isPlaying(); }));
+    std::vector<int> late;
+    while (harness.preview.currentTime() < 9.8) {
+        const int due = nextFrame();
+        const int now = shown();
+        ASSERT_TRUE(now == due || now == 2)
+            << now << " at " << harness.preview.currentTime() << " s";
+        late.push_back(now);
+    }
+    EXPECT_EQ(late.front(), 2);
+    EXPECT_EQ(late.back(), 9);
+    harness.preview.togglePlayback();
+    // Each made once, moving ones too: at the size it is then shown at.
+    std::vector<std::string> made = slow.made();
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end())
+        << ::testing::PrintToString(slow.made());
+    EXPECT_TRUE(std::binary_search(made.begin(), made.end(), "photo-9.png"));
 }
