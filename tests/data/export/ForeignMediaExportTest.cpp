@@ -716,7 +716,7 @@ TEST(ForeignMediaExport, TransportStreamWhoseClockWrapsIsReadWholeFromItsFirstFr
     // without a word of its file having changed, every frame at its time;
     // its sound from the first moment to the last.
     const Project project = vexel::testing::projectOfWholeFile(file, 6.0);
-    EXPECT_TRUE(CompositionBuilder(logger).build(project).shortClips.empty());
+    EXPECT_TRUE(CompositionBuilder(logger).build(project).unplacedMedia.empty());
     const std::filesystem::path movie = exporter.exportProject(project, ExportFormat::mp4, {}, {});
     const std::vector<int> exported = frameNumbers(movie);
     ASSERT_GE(exported.size(), 180u);
