@@ -77,9 +77,9 @@ Composition fiveTracks(AudioMix& mix) {
     return composition.copy();
 }
 
-void audioMix(benchmark::State& state) {
-    AudioMix mix;
-    Composition composition = fiveTracks(mix);
+// Mixes the composition's 60 s over and over, its tracks side by side.
+void mixRepeatedly(benchmark::State& state, const Composition& composition,
+                   const std::optional<AudioMix>& mix) {
     detail::WorkerPool pool(std::thread::hardware_concurrency());
     for (auto _ : state) {
         AudioMixer mixer(
@@ -93,6 +93,33 @@ void audioMix(benchmark::State& state) {
     }
     state.counters["x_real_time"] = benchmark::Counter(
         kMixSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void audioMix(benchmark::State& state) {
+    AudioMix mix;
+    Composition composition = fiveTracks(mix);
+    mixRepeatedly(state, composition, mix);
+}
+
+// 90 s of the source at 1.5x, cut every half second of the timeline, each
+// piece on a track of its own as the composition builder places them: a
+// reader opened, and the tempo filter started and finished, 120 times.
+Composition cutPieces() {
+    MutableComposition composition;
+    const int track = source()->firstTrack(MediaType::audio)->trackID;
+    const MediaTime piece(1, 2);
+    const MediaTime sourcePiece(3, 4);
+    for (int i = 0; i < 2 * kMixSeconds; ++i) {
+        CompositionTrack* added = composition.addTrack(MediaType::audio);
+        const MediaTime at(i, 2);
+        added->insertTimeRange({MediaTime(3 * i, 4), sourcePiece}, source(), track, at);
+        added->scaleTimeRange({at, sourcePiece}, piece);
+    }
+    return composition.copy();
+}
+
+void audioMixCutPieces(benchmark::State& state) {
+    mixRepeatedly(state, cutPieces(), std::nullopt);
 }
 
 // The sources alone: four 60 s and one 90 s decodes, side by side.
@@ -129,6 +156,11 @@ BENCHMARK(decodeAlone)
     ->MinTime(2);
 BENCHMARK(audioMix)
     ->Name("AudioMixer_60s_four_tracks_at_1x_one_at_1.5x")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(audioMixCutPieces)
+    ->Name("AudioMixer_60s_at_1.5x_cut_every_half_second")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);

@@ -49,6 +49,23 @@ void insertMedia(media::CompositionTrack& track, const ClipPlacement& placement,
     }
 }
 
+// A sped clip's sound, its source ending where the sound does when rounding
+// to the grid carried it past that end: the clip's end rounds by up to half
+// a tick, carried through the clip's speed, and its source end by half a tick
+// more. The squeeze takes up that sliver, which would otherwise end the clip
+// in a millisecond or so of silence, a click before whatever follows; a
+// picture holds its last frame there instead.
+ClipPlacement soundPlacement(ClipPlacement placement, const media::AssetTrack& sound, double rate) {
+    const MediaTime soundEnd = sound.timeRange.end();
+    const MediaTime past = placement.source.end() - soundEnd;
+    const double rounding = (1 + rate) / (2.0 * MediaTime::defaultTimescale);
+    if (placement.scaled && past > MediaTime::zero() && past.seconds() <= rounding &&
+        placement.source.start < soundEnd) {
+        placement.source.duration = soundEnd - placement.source.start;
+    }
+    return placement;
+}
+
 std::optional<MediaTimeRange> fadeRangeInComposition(const Clip& clip,
                                                      const MediaTime& insertTime) {
     if (!clip.fadeRange) {
@@ -271,7 +288,11 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                 throw CompositionBuilderError::cannotAddTrack();
             }
             try {
-                insertMedia(*compositionTrack, placement, data.asset, data.sourceTrack.trackID);
+                insertMedia(*compositionTrack,
+                            mediaType == MediaType::audio
+                                ? soundPlacement(placement, data.sourceTrack, clip->rate)
+                                : placement,
+                            data.asset, data.sourceTrack.trackID);
             } catch (const media::MediaError&) {
                 if (unplaceable == Unplaceable::fail) {
                     throw CompositionBuilderError::cannotInsertTimeRange(clip->assetName, clip->id);
@@ -317,9 +338,10 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                     .compositionEndTime = placement.insertEnd(),
                 });
                 if (data.audioSourceTrack &&
-                    placeEmbeddedAudio(composition, *clip, placement, data.asset,
-                                       data.audioSourceTrack->trackID, *logger_,
-                                       result.audioEntries)) {
+                    placeEmbeddedAudio(
+                        composition, *clip,
+                        soundPlacement(placement, *data.audioSourceTrack, clip->rate), data.asset,
+                        data.audioSourceTrack->trackID, *logger_, result.audioEntries)) {
                     result.clipsByTrack.emplace(result.audioEntries.back().trackID, clip->id);
                 }
             }

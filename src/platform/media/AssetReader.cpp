@@ -178,7 +178,14 @@ struct AssetReader::Impl {
             const MediaTime preroll =
                 max(kAudioPreroll, MediaTime(stream->codecpar->seek_preroll,
                                              std::max(stream->codecpar->sample_rate, 1)));
-            start = max(start - preroll, MediaTime::zero());
+            // Near the file's start, from its very beginning as a read from
+            // zero does: a seek to zero lands after the encoder's priming
+            // frames (timed before zero), without which the first frame
+            // fades in from silence.
+            start = start - preroll;
+            if (!(start > MediaTime::zero())) {
+                return;
+            }
         }
         const std::int64_t target = clock
                                         ? clock->lastStampAtOrBefore(start)

@@ -11,6 +11,7 @@
 #include "support/RecordingLogger.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
+#include "support/media/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <thread>
 
 using namespace vexel;
@@ -62,6 +64,22 @@ public:
         return made("tone.m4a", [](const auto& path) {
             vexel::testing::writeTestMovie(path,
                                            {.frameRate = 10, .frameCount = 100, .hasVideo = false});
+        });
+    }
+    // The same tone for 2.0011 s, a length off the composition's grid, at
+    // 48 kHz as a recorder writes it.
+    std::filesystem::path oddTone() {
+        return made("odd-tone.wav", [](const auto& path) {
+            constexpr int rate = 48000;
+            vexel::testing::WavWriter wav(path, rate, 2);
+            std::vector<std::int16_t> samples;
+            for (int i = 0; i < 96053; ++i) {
+                const double phase = 2 * std::numbers::pi * 440 * i / rate;
+                const auto value = static_cast<std::int16_t>(std::lround(12000 * std::sin(phase)));
+                samples.insert(samples.end(), {value, value});
+            }
+            wav.append(samples);
+            wav.finish();
         });
     }
     // 6 s of picture with 1 s of sound.
@@ -132,6 +150,35 @@ double rms(const std::vector<float>& sound, std::size_t from, std::size_t count)
         sum += double(sound[i]) * sound[i];
     }
     return std::sqrt(sum / double(count));
+}
+
+// The quietest and loudest of a sound's windows of `window` samples, a
+// quarter window apart and the last one ending with it.
+struct Levels {
+    double lowest = 0;
+    std::size_t lowestAt = 0;
+    double highest = 0;
+    std::size_t highestAt = 0;
+};
+
+Levels levelsOf(const std::vector<float>& sound, std::size_t window) {
+    Levels levels{rms(sound, 0, window), 0, rms(sound, 0, window), 0};
+    auto look = [&](std::size_t at) {
+        const double level = rms(sound, at, window);
+        if (level < levels.lowest) {
+            levels.lowest = level;
+            levels.lowestAt = at;
+        }
+        if (level > levels.highest) {
+            levels.highest = level;
+            levels.highestAt = at;
+        }
+    };
+    for (std::size_t at = 0; at + window <= sound.size(); at += window / 4) {
+        look(at);
+    }
+    look(sound.size() - window);
+    return levels;
 }
 
 class CompositionBuilderTest : public ::testing::Test {
@@ -575,32 +622,74 @@ TEST_F(CompositionBuilderTest, PiecesThatTouchOnTheTimelineTouchInTheComposition
 }
 
 TEST_F(CompositionBuilderTest, SoundAtAnySpeedFillsEveryPieceToItsEnd) {
-    constexpr std::size_t window = 44100 / 200;
-    // The file's tone: 12000 of full scale.
+    // The files' tone: 440 Hz at 12000 of full scale, to their ends. Its
+    // level over two of its periods, some 4.5 ms.
+    constexpr std::size_t window = 200;
     const double toneRms = 12000.0 / 32768 / std::sqrt(2.0);
-    for (const double rate : {1.0, 0.25, 0.5, 0.75, 1.5, 2.0, 4.0}) {
-        Clip clip = clipOf(TrackType::audio, 0, 10 / rate, media->tone());
-        clip.rate = rate;
-        const Project whole = projectOf({trackOf(TrackType::audio, {clip})});
-        std::vector<double> cuts;
-        for (const double click : {rulerClicks[0], rulerClicks[2], rulerClicks[5]}) {
-            cuts.push_back(click / 10 * clip.timeRange.duration);
-        }
-        for (const Project& project : {whole, splitAtEach(whole, cuts)}) {
-            SCOPED_TRACE("rate " + std::to_string(rate) + ", " +
-                         std::to_string(project.tracks[0].clips.size()) + " pieces");
-            const PreviewComposition built = builder.build(project);
-            const std::vector<float> sound = mixedSound(built.composition, built.audioMix);
-            ASSERT_EQ(sound.size(),
-                      std::size_t(std::llround(built.composition.duration().seconds() * 44100)));
-            // Every 5 ms, to the last: the tone, neither dropped nor doubled.
-            for (std::size_t at = 0; at + window <= sound.size(); at += window / 2) {
-                const double level = rms(sound, at, window);
-                EXPECT_GT(level, 0.75 * toneRms) << "at " << double(at) / 44100 << " s";
-                EXPECT_LT(level, 1.25 * toneRms) << "at " << double(at) / 44100 << " s";
+    // Any quarter of its period peaks at 0.7 of its amplitude or more.
+    constexpr std::size_t quarterPeriod = 25;
+    const double amplitude = 12000.0 / 32768;
+    for (const double rate : {1.0, 0.25, 0.3, 0.5, 0.75, 1.5, 1.9, 2.0, 3.0, 4.0}) {
+        for (const std::filesystem::path& file : {media->tone(), media->oddTone()}) {
+            const double fileLength = media::Asset::load(file).duration.seconds();
+            Clip clip = clipOf(TrackType::audio, 0, fileLength / rate, file);
+            clip.rate = rate;
+            const double length = clip.timeRange.duration;
+            const Project whole = projectOf({trackOf(TrackType::audio, {clip})});
+            struct Cuts {
+                std::string name;
+                std::vector<double> at;
+            };
+            std::vector<Cuts> cases{{"whole", {}}, {"cut at ruler clicks", {}}};
+            for (const double click : {rulerClicks[0], rulerClicks[2], rulerClicks[5]}) {
+                cases[1].at.push_back(click / 10 * fileLength / rate);
             }
-            const double last = rms(sound, sound.size() - window, window);
-            EXPECT_GT(last, 0.75 * toneRms);
+            // Pieces of a few milliseconds, as a click beside a cut leaves them:
+            // the first within the file's first sound frame, one in the middle
+            // and the next after it, the last up to the file's end.
+            for (const double piece : {0.003, 0.011}) {
+                const std::string ms = std::to_string(std::lround(piece * 1000)) + " ms ";
+                cases.push_back({ms + "first", {piece}});
+                cases.push_back({ms + "in the middle", {length / 2 - piece, length / 2}});
+                cases.push_back({ms + "last", {length - piece}});
+            }
+            for (const Cuts& cut : cases) {
+                SCOPED_TRACE(file.filename().string() + " at " + std::to_string(rate) + ", " +
+                             cut.name);
+                const Project project = splitAtEach(whole, cut.at);
+                ASSERT_EQ(project.tracks[0].clips.size(), cut.at.size() + 1);
+                const PreviewComposition built = builder.build(project);
+                const std::vector<float> sound = mixedSound(built.composition, built.audioMix);
+                // Every sample that starts within the composition.
+                const MediaTime duration = built.composition.duration();
+                ASSERT_EQ(sound.size(),
+                          std::size_t((duration.value() * 44100 + duration.timescale() - 1) /
+                                      duration.timescale()));
+                // Every millisecond, to the last: the tone, neither dropped,
+                // faded in nor doubled at any piece's start or end.
+                const Levels levels = levelsOf(sound, window);
+                EXPECT_GT(levels.lowest, 0.75 * toneRms)
+                    << "at " << double(levels.lowestAt) / 44100 << " s";
+                EXPECT_LT(levels.highest, 1.2 * toneRms)
+                    << "at " << double(levels.highestAt) / 44100 << " s";
+                // A sped or slowed clip sounds to its last sample, also where
+                // the file's sound ends a sliver before the grid puts the end
+                // of the clip's source. (At its own speed that sliver, under
+                // a millisecond, holds nothing of the file.)
+                float lastPeak = 0;
+                for (std::size_t i = sound.size() - quarterPeriod; i < sound.size(); ++i) {
+                    lastPeak = std::max(lastPeak, std::abs(sound[i]));
+                }
+                if (rate != 1) {
+                    EXPECT_GT(lastPeak, 0.5 * amplitude);
+                }
+                // At its own pitch, whatever the speed.
+                int rising = 0;
+                for (std::size_t i = 1; i < sound.size(); ++i) {
+                    rising += sound[i - 1] < 0 && sound[i] >= 0;
+                }
+                EXPECT_NEAR(rising / (double(sound.size()) / 44100), 440, 4);
+            }
         }
     }
 }

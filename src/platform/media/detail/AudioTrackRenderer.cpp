@@ -13,6 +13,10 @@ namespace {
 const MediaTime tempoLeadOut(1, 4);
 // More than a sample at any rate.
 const MediaTime sampleSlack(1, 1000);
+// Sound read before a sped or slowed segment's start and not played: more
+// than the tempo filter looks back on to go on from a short segment's end
+// as the sound before it does.
+const MediaTime tempoLeadIn(1, 40);
 
 } // namespace
 
@@ -76,8 +80,10 @@ void AudioTrackRenderer::open(const CompositionTrackSegment& segment) {
     // before is skipped, what is read after is never taken. The tempo
     // filter gives back its last window only once more sound follows it:
     // the file's own, where it has more, so that a piece sounds to its cut
-    // as the whole clip does there.
-    const MediaTime readFrom = max(start - sampleSlack, MediaTime::zero());
+    // as the whole clip does there; else sound like the end's, told from
+    // the sound before the segment too when the segment is short.
+    const MediaTime readFrom =
+        max(start - (changesSpeed ? tempoLeadIn : sampleSlack), MediaTime::zero());
     options.timeRange = MediaTimeRange{readFrom, segment.source.end() - readFrom +
                                                      (changesSpeed ? tempoLeadOut : sampleSlack)};
     options.audioSampleRate = sampleRate;
@@ -134,6 +140,9 @@ void AudioTrackRenderer::refill() {
         return;
     }
     const std::int64_t skipped = std::min(source.nextSample - first, frames);
+    if (source.tempo) {
+        source.tempo->remember(samples->samples.data(), static_cast<int>(skipped));
+    }
     source.nextSample = std::max(source.nextSample, first + frames);
     pass(samples->samples.data() + skipped * channelCount,
          static_cast<std::size_t>(frames - skipped));

@@ -23,41 +23,67 @@ namespace {
 using ffmpeg::check;
 using Kind = MediaError::Kind;
 
+// Sum of x[i] * y[i], i < n, in four running sums that the processor keeps
+// going side by side.
+float dot(const float* x, const float* y, std::size_t n) {
+    float sums[4] = {};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            sums[k] += x[i + k] * y[i + k];
+        }
+    }
+    for (; i < n; ++i) {
+        sums[0] += x[i] * y[i];
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 // The length, in frames, of the period the end of `sound` repeats best: the
 // lag between 2.5 and 20 ms (the pitch of voices and most instruments) at
-// which its last 20 ms match the sound that far before them most closely.
+// which its last 20 ms (or its last half, when it is shorter than 40 ms)
+// match the sound that far before them most closely, every channel alike:
+// the channels of a recording may differ, or cancel out in a sum of them.
 // All of it when it is too short to tell.
 std::size_t lastPeriod(const std::vector<std::int16_t>& sound, int channelCount, int sampleRate) {
     const auto channels = static_cast<std::size_t>(channelCount);
     const std::size_t frames = sound.size() / channels;
     const auto shortest = static_cast<std::size_t>(sampleRate / 400);
     const auto longest = static_cast<std::size_t>(sampleRate / 50);
-    const std::size_t span = longest;
-    if (frames < span + shortest) {
+    if (frames < 2 * shortest) {
         return frames;
     }
-    std::vector<double> mono(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (std::size_t c = 0; c < channels; ++c) {
-            mono[i] += sound[i * channels + c];
-        }
+    const std::size_t span = std::clamp(frames / 2, shortest, longest);
+    const std::size_t lastLag = std::min(longest, frames - span);
+    // The end and the sound as far before it as the longest lag, at full
+    // scale 1: the search multiplies them a million times over.
+    std::vector<float> tail(sound.end() - static_cast<std::ptrdiff_t>((span + lastLag) * channels),
+                            sound.end());
+    for (float& value : tail) {
+        value *= 1.0f / 32768;
     }
-    const std::size_t from = frames - span;
+    const std::size_t length = span * channels;
+    const float* end = tail.data() + tail.size() - length;
+    const double endEnergy = dot(end, end, length);
+    const float* then = end - shortest * channels;
+    double thenEnergy = dot(then, then, length);
     std::size_t best = frames;
     double bestMatch = -2;
-    for (std::size_t lag = shortest; lag <= std::min(longest, from); ++lag) {
-        double both = 0;
-        double end = 0;
-        double before = 0;
-        for (std::size_t i = from; i < frames; ++i) {
-            both += mono[i] * mono[i - lag];
-            end += mono[i] * mono[i];
-            before += mono[i - lag] * mono[i - lag];
-        }
-        const double match = both / std::sqrt(end * before + 1e-9);
+    for (std::size_t lag = shortest; lag <= lastLag; ++lag, then -= channels) {
+        const double match =
+            dot(end, then, length) / std::sqrt(endEnergy * std::max(thenEnergy, 0.0) + 1e-12);
         if (match > bestMatch) {
             bestMatch = match;
             best = lag;
+        }
+        if (lag < lastLag) {
+            // A frame further back: the window gains the frame before it and
+            // loses its last.
+            for (std::size_t c = 0; c < channels; ++c) {
+                const float gained = (then - channels)[c];
+                const float lost = then[length - channels + c];
+                thenEnergy += double(gained) * gained - double(lost) * lost;
+            }
         }
     }
     return best;
@@ -161,7 +187,13 @@ void TempoFilter::push(const std::int16_t* interleaved, int frames) {
     nextPts_ += frames;
     check(av_buffersrc_add_frame(graph_->source, frame.get()), Kind::decodingFailed,
           "Cannot change the audio's speed");
+    remember(interleaved, frames);
+}
 
+void TempoFilter::remember(const std::int16_t* interleaved, int frames) {
+    if (frames <= 0) {
+        return;
+    }
     // Trimmed now and then, not at every push.
     end_.insert(end_.end(), interleaved,
                 interleaved + static_cast<std::size_t>(frames) * channelCount_);

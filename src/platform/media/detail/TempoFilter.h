@@ -24,6 +24,10 @@ public:
     TempoFilter& operator=(const TempoFilter&) = delete;
 
     void push(const std::int16_t* interleaved, int frames);
+    // Sound that came just before what is pushed, which the filter does not
+    // play: what finish() goes on with is told from it too, where what was
+    // pushed is too short to tell it.
+    void remember(const std::int16_t* interleaved, int frames);
     // No more input: all that was pushed comes out with the next pull, and
     // some more after it. atempo keeps back the last half of its window (some
     // 20 ms of sound slowed to half speed, 60 ms at a quarter) and lays its
@@ -47,7 +51,8 @@ private:
     int sampleRate_;
     int channelCount_;
     std::int64_t nextPts_ = 0;
-    // The latest frames pushed, up to a quarter of a second, for finish().
+    // The latest frames pushed or remembered, up to a quarter of a second,
+    // for finish().
     std::vector<std::int16_t> end_;
 };
 
