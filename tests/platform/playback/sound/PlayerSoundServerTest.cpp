@@ -13,14 +13,14 @@
 #include "support/TonedItem.h"
 #include "support/media/TemporaryFolder.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 using namespace vexel::media;
@@ -57,7 +57,7 @@ protected:
         std::string whyNot;
         server_ = NullSinkServer::start(whyNot).release();
         if (server_) {
-            // Before Qt's sound layer first connects, which it does once.
+            // Where the players' sinks look for the server.
             setenv("PULSE_SERVER", server_->address().c_str(), 1);
         } else {
             whyNot_ = whyNot;
@@ -86,7 +86,6 @@ protected:
 TEST_F(PlayerSoundServerTest, ASeekWhilePlayingSoundsFromTheNewTimeAtOnceAndInStep) {
     TemporaryFolder folder;
     const PlayerItem item = vexel::testing::tonedItem(folder.path(), kTones);
-    ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull());
     SinkRecording recording(*server_);
 
     Player player;
@@ -173,4 +172,155 @@ TEST_F(PlayerSoundServerTest, ASeekWhilePlayingSoundsFromTheNewTimeAtOnceAndInSt
     }
     EXPECT_NEAR(shownAfterSeek.back().time.seconds(), kSeekTarget.seconds() + heardAtSecondPause,
                 2.0 / 30);
+}
+
+TEST_F(PlayerSoundServerTest, PlayAfterASeekWhilePausedSoundsTheClickedTimeFirst) {
+    TemporaryFolder folder;
+    const PlayerItem item = vexel::testing::tonedItem(folder.path(), kTones);
+    SinkRecording recording(*server_);
+
+    Player player;
+    std::vector<VideoFrame> frames;
+    QObject context;
+    QObject::connect(&player, &Player::videoFrameChanged, &context,
+                     [&](const VideoFrame& frame) { frames.push_back(frame); });
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !frames.empty(); }));
+    ASSERT_TRUE(recording.waitForSamples(recording.sampleCount() + 3 * HeardTones::sampleRate,
+                                         std::chrono::seconds(20)));
+    auto playedTo = [&](double seconds) {
+        return runEventsUntil([&] { return player.currentTime().seconds() >= seconds; });
+    };
+
+    // Play, pause, click the ruler elsewhere, and press Space once the
+    // clicked frame shows and its sound is read.
+    player.play();
+    ASSERT_TRUE(playedTo(0.5));
+    player.pause();
+    const Clock::time_point paused = Clock::now();
+    ASSERT_TRUE(recording.waitForSamples(recording.sampleCount() + HeardTones::sampleRate / 3, 5s));
+    player.seek(kSeekTarget);
+    ASSERT_TRUE(runEventsUntil([&] { return frames.back().time == MediaTime(75, 30); }));
+    ASSERT_TRUE(recording.waitForSamples(recording.sampleCount() + HeardTones::sampleRate / 3, 5s));
+    const Clock::time_point space = Clock::now();
+    player.play();
+    ASSERT_TRUE(playedTo(kSeekTarget.seconds() + 0.4));
+    player.pause();
+    ASSERT_TRUE(recording.waitForSamples(recording.sampleCount() + HeardTones::sampleRate / 2, 5s));
+
+    const std::vector<float> samples = recording.samples();
+    const HeardTones heard(samples, kTones);
+    const auto start = heard.find(0, [](int tone) { return tone == 0; });
+    ASSERT_TRUE(start);
+    const auto quiet = heard.find(*start, [](int tone) { return tone == HeardTones::silence; });
+    ASSERT_TRUE(quiet);
+    // Nothing of the paused place after the pause: the first tone heard is
+    // the clicked time's, and it comes at once.
+    const auto first = heard.find(*quiet, [](int tone) { return tone >= 0; });
+    ASSERT_TRUE(first) << "nothing was heard after Space";
+    EXPECT_EQ(heard.at(*first), 2) << "heard from another time than the clicked one";
+    EXPECT_FALSE(heard.find(*quiet, [](int tone) { return before(tone); }))
+        << "the paused place sounded after the seek";
+    const double sinceSpace =
+        HeardTones::seconds(*first) - HeardTones::seconds(*quiet) - secondsBetween(paused, space);
+    RecordProperty("sound_after_space_ms", static_cast<int>(sinceSpace * 1000));
+    EXPECT_LT(sinceSpace, 0.1);
+}
+
+TEST_F(PlayerSoundServerTest, TheSoundComesBackWithTheServerAndEachLossIsSaidOnce) {
+    // Long enough to play on through the server's going and coming back.
+    const std::vector<double> tones{400, 700, 1000, 1300, 1600, 1900, 2200, 2500, 2800, 3100};
+    TemporaryFolder folder;
+    const PlayerItem item = vexel::testing::tonedItem(folder.path(), tones);
+    auto recording = std::make_unique<SinkRecording>(*server_);
+
+    Player player;
+    std::vector<VideoFrame> frames;
+    std::vector<QString> said;
+    QObject context;
+    QObject::connect(&player, &Player::videoFrameChanged, &context,
+                     [&](const VideoFrame& frame) { frames.push_back(frame); });
+    QObject::connect(&player, &Player::soundFailed, &context,
+                     [&](const QString& reason) { said.push_back(reason); });
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !frames.empty(); }));
+    ASSERT_TRUE(recording->waitForSamples(recording->sampleCount() + 3 * HeardTones::sampleRate,
+                                          std::chrono::seconds(20)));
+    auto playedTo = [&](double seconds) {
+        return runEventsUntil([&] { return player.currentTime().seconds() >= seconds; });
+    };
+    // Where the recording first sounds a tone from its `from`th sample on,
+    // in windows from there.
+    auto toneFrom = [&](std::size_t from) -> std::optional<std::size_t> {
+        const std::vector<float> samples = recording->samples();
+        if (samples.size() <= from) {
+            return std::nullopt;
+        }
+        const HeardTones heard(std::span<const float>(samples).subspan(from), tones);
+        return heard.find(0, [](int tone) { return tone >= 0; });
+    };
+
+    const std::size_t atPlay = recording->sampleCount();
+    player.play();
+    ASSERT_TRUE(playedTo(0.5));
+    ASSERT_TRUE(runEventsUntil([&] { return toneFrom(atPlay).has_value(); }));
+    EXPECT_TRUE(said.empty());
+
+    // The server goes away while playing: that is said, and why, and the
+    // picture plays on by the clock.
+    recording.reset();
+    server_->stop();
+    ASSERT_TRUE(runEventsUntil([&] { return !said.empty(); }));
+    EXPECT_TRUE(said[0].contains("the connection to the sound server was lost"))
+        << said[0].toStdString();
+    const std::size_t framesAtLoss = frames.size();
+    ASSERT_TRUE(playedTo(player.currentTime().seconds() + 0.5));
+    EXPECT_GE(frames.size(), framesAtLoss + 10);
+    // Playing again and seeking, with no server to answer, says nothing more.
+    player.pause();
+    player.play();
+    ASSERT_TRUE(playedTo(player.currentTime().seconds() + 0.3));
+    player.seek(MediaTime(3, 1));
+    ASSERT_TRUE(playedTo(3.3));
+    EXPECT_EQ(said.size(), 1u);
+
+    // A new server at the same address, and the user presses Space.
+    player.pause();
+    std::string whyNot;
+    ASSERT_TRUE(server_->startAgain(whyNot)) << whyNot;
+    recording = std::make_unique<SinkRecording>(*server_);
+    ASSERT_TRUE(recording->waitForSamples(1, 20s));
+    const std::size_t atSpace = recording->sampleCount();
+    const int playing = static_cast<int>(player.currentTime().seconds());
+    const Clock::time_point space = Clock::now();
+    player.play();
+    ASSERT_TRUE(runEventsUntil([&] { return toneFrom(atSpace).has_value(); }, 20s))
+        << "the sound did not come back";
+    // Paused once it is heard: where the sound ends on the recording is that
+    // moment, which times its coming back.
+    player.pause();
+    const Clock::time_point paused = Clock::now();
+    ASSERT_TRUE(
+        recording->waitForSamples(recording->sampleCount() + HeardTones::sampleRate / 2, 5s));
+    const std::vector<float> samples = recording->samples();
+    const HeardTones heard(std::span<const float>(samples).subspan(atSpace), tones);
+    const auto back = heard.find(0, [](int tone) { return tone >= 0; });
+    ASSERT_TRUE(back);
+    const auto stopped = heard.find(*back, [](int tone) { return tone == HeardTones::silence; });
+    ASSERT_TRUE(stopped);
+    const double cameBack = secondsBetween(space, paused) - HeardTones::seconds(*stopped - *back);
+    RecordProperty("sound_back_after_space_ms", static_cast<int>(cameBack * 1000));
+    EXPECT_LT(cameBack, 3.0);
+    EXPECT_TRUE(heard.at(*back) == playing || heard.at(*back) == playing + 1)
+        << "heard " << heard.at(*back) << " at " << playing;
+    EXPECT_EQ(said.size(), 1u);
+
+    // Lost again, it is said again.
+    player.pause();
+    recording.reset();
+    server_->stop();
+    player.play();
+    ASSERT_TRUE(runEventsUntil([&] { return said.size() == 2; }));
+    player.pause();
+    ASSERT_TRUE(server_->startAgain(whyNot)) << whyNot;
 }

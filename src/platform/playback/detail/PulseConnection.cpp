@@ -1,0 +1,230 @@
+#include "platform/playback/detail/PulseConnection.h"
+
+#include "platform/playback/AudioSink.h"
+#include "platform/playback/detail/ClockPosition.h"
+
+#include <pulse/error.h>
+#include <pulse/operation.h>
+#include <pulse/timeval.h>
+
+#include <chrono>
+
+namespace vexel::playback::detail {
+
+namespace {
+
+constexpr std::int64_t kBytesPerFrame = AudioSink::channelCount * sizeof(float);
+
+// What the server holds ahead of the sound heard, its own buffer and the
+// sink's together: enough to ride out a busy machine's delays in feeding it,
+// little enough that a start from pause is heard at once.
+constexpr std::int64_t kLatencyFrames = AudioSink::sampleRate / 10;
+
+std::int64_t framesIn(pa_usec_t usec) {
+    return ClockPosition::framesIn(std::chrono::microseconds(usec));
+}
+
+// Drops our hold on an operation: it runs on, and its callback still comes.
+void release(pa_operation* operation) {
+    if (operation) {
+        pa_operation_unref(operation);
+    }
+}
+
+} // namespace
+
+PulseConnection::PulseConnection(pa_mainloop_api* api, const std::string& server)
+    : context_(pa_context_new(api, "Vexel")) {
+    if (!context_) {
+        state_ = State::failed;
+        failure_ = pa_strerror(PA_ERR_INTERNAL);
+        return;
+    }
+    pa_context_set_state_callback(context_, &PulseConnection::onContextState, this);
+    // Never starts a server of its own: the desktop's is the one to play on.
+    if (pa_context_connect(context_, server.empty() ? nullptr : server.c_str(),
+                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        fail();
+    }
+}
+
+PulseConnection::~PulseConnection() {
+    // Disconnecting cancels every operation under way: none calls back.
+    if (stream_) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+}
+
+void PulseConnection::onContextState(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        if (!connection->stream_) {
+            connection->openStream();
+        }
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        connection->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseConnection::onStreamState(pa_stream* stream, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        if (connection->state_ == State::connecting) {
+            connection->state_ = State::ready;
+            connection->wasReady_ = true;
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        connection->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseConnection::openStream() {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, AudioSink::sampleRate,
+                              static_cast<std::uint8_t>(AudioSink::channelCount)};
+    stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
+    if (!stream_) {
+        fail();
+        return;
+    }
+    pa_stream_set_state_callback(stream_, &PulseConnection::onStreamState, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(kLatencyFrames * kBytesPerFrame);
+    // Plays from the first frame given, and stops when it runs dry: the
+    // sound of a new place starts as soon as it is written, and what is
+    // heard is what was written, without gaps of the server's.
+    attributes.prebuf = static_cast<std::uint32_t>(kBytesPerFrame);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        fail();
+    }
+}
+
+void PulseConnection::fail() {
+    if (state_ == State::failed) {
+        return;
+    }
+    state_ = State::failed;
+    failure_ = pa_strerror(pa_context_errno(context_));
+}
+
+std::size_t PulseConnection::writableFrames() const {
+    if (state_ != State::ready) {
+        return 0;
+    }
+    const std::size_t bytes = pa_stream_writable_size(stream_);
+    return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / kBytesPerFrame;
+}
+
+void PulseConnection::write(std::span<const float> samples) {
+    if (state_ != State::ready || samples.empty()) {
+        return;
+    }
+    // A failed write leaves the stream failed too, which its state tells.
+    pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+void PulseConnection::setCorked(bool corked) {
+    if (state_ != State::ready || corked == corked_) {
+        return;
+    }
+    corked_ = corked;
+    release(pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr));
+    forgetTiming();
+}
+
+void PulseConnection::flush() {
+    if (state_ != State::ready) {
+        return;
+    }
+    release(pa_stream_flush(stream_, nullptr, nullptr));
+    origin_.reset();
+    forgetTiming();
+}
+
+void PulseConnection::forgetTiming() {
+    // The server answers in order: only an answer to a request made from now
+    // on tells what it holds since.
+    counted_ = requested_ + 1;
+    timingKnown_ = false;
+    requestTiming();
+}
+
+void PulseConnection::refreshTiming() {
+    if (state_ == State::ready && answered_ == requested_) {
+        requestTiming();
+    }
+}
+
+void PulseConnection::requestTiming() {
+    if (pa_operation* operation =
+            pa_stream_update_timing_info(stream_, &PulseConnection::onTiming, this)) {
+        ++requested_;
+        release(operation);
+    }
+}
+
+void PulseConnection::onTiming(pa_stream* stream, int success, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    ++connection->answered_;
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (connection->answered_ >= connection->counted_ && timing) {
+        if (!timing->read_index_corrupt) {
+            connection->readFrame_ = timing->read_index / kBytesPerFrame;
+            connection->sinkFrames_ = framesIn(timing->sink_usec);
+            connection->serverPlaying_ = timing->playing != 0;
+            connection->timestamp_ = timing->timestamp;
+            connection->timingKnown_ = true;
+        }
+        if (!connection->origin_ && !timing->write_index_corrupt) {
+            // Nothing was written since the flush: the next frame goes
+            // where the server's queue now ends.
+            connection->origin_ = timing->write_index / kBytesPerFrame;
+        }
+    }
+    if (connection->answered_ >= connection->counted_ &&
+        (!connection->timingKnown_ || !connection->origin_)) {
+        connection->refreshTiming();
+    }
+}
+
+std::optional<std::int64_t> PulseConnection::heardFrame() const {
+    if (!timingKnown_) {
+        return std::nullopt;
+    }
+    // Corking took back what the sink had mixed ahead: the queue's read
+    // place is what was heard. Playing, the sink holds what it has read and
+    // not yet played, and the server has played on since it told.
+    std::int64_t heard = readFrame_;
+    if (!corked_) {
+        heard -= sinkFrames_;
+        if (serverPlaying_) {
+            heard += framesIn(pa_timeval_age(&timestamp_));
+        }
+    }
+    return heard;
+}
+
+} // namespace vexel::playback::detail
