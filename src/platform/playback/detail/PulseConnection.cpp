@@ -16,9 +16,16 @@ namespace {
 constexpr std::int64_t kBytesPerFrame = AudioSink::channelCount * sizeof(float);
 
 // What the server holds ahead of the sound heard, its own buffer and the
-// sink's together: enough to ride out a busy machine's delays in feeding it,
-// little enough that a start from pause is heard at once.
-constexpr std::int64_t kLatencyFrames = AudioSink::sampleRate / 10;
+// sink's together: enough to ride out the delays of a busy machine in feeding
+// it (a tenth of a second ran dry under heavy load). A start from pause, a
+// pause and a seek are heard at once whatever it holds: corking takes back
+// what the sink mixed ahead, and a flush drops the rest.
+constexpr std::int64_t kLatencyFrames = AudioSink::sampleRate / 5;
+// The least the server asks for at once. Of the latency, the server gives the
+// sink half of what is left after two requests' worth, and keeps the rest in
+// its own buffer: a large request keeps the sink's part, which a start is
+// heard after, small.
+constexpr std::int64_t kRequestFrames = AudioSink::sampleRate * 2 / 25;
 
 std::int64_t framesIn(pa_usec_t usec) {
     return ClockPosition::framesIn(std::chrono::microseconds(usec));
@@ -113,7 +120,7 @@ void PulseConnection::openStream() {
     // sound of a new place starts as soon as it is written, and what is
     // heard is what was written, without gaps of the server's.
     attributes.prebuf = static_cast<std::uint32_t>(kBytesPerFrame);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(kRequestFrames * kBytesPerFrame);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
