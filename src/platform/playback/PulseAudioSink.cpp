@@ -119,10 +119,7 @@ void PulseAudioSink::step() {
         origin_.reset();
     }
     if (connection_ && connection_->state() == PulseConnection::State::failed) {
-        const std::string reason =
-            (connection_->wasReady() ? "the connection to the sound server was lost ("
-                                     : "the sound server cannot be reached (") +
-            connection_->failure() + ")";
+        const std::string reason = connection_->failure();
         connection_.reset();
         deviceFailed(reason);
     }

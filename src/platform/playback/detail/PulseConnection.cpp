@@ -8,6 +8,7 @@
 #include <pulse/timeval.h>
 
 #include <chrono>
+#include <string>
 
 namespace vexel::playback::detail {
 
@@ -44,14 +45,15 @@ PulseConnection::PulseConnection(pa_mainloop_api* api, const std::string& server
     : context_(pa_context_new(api, "Vexel")) {
     if (!context_) {
         state_ = State::failed;
-        failure_ = pa_strerror(PA_ERR_INTERNAL);
+        failure_ = std::string("the sound server cannot be reached (") +
+                   pa_strerror(PA_ERR_INTERNAL) + ")";
         return;
     }
     pa_context_set_state_callback(context_, &PulseConnection::onContextState, this);
     // Never starts a server of its own: the desktop's is the one to play on.
     if (pa_context_connect(context_, server.empty() ? nullptr : server.c_str(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        fail();
+        fail(true);
     }
 }
 
@@ -73,13 +75,14 @@ void PulseConnection::onContextState(pa_context* context, void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        connection->connected_ = true;
         if (!connection->stream_) {
             connection->openStream();
         }
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        connection->fail();
+        connection->fail(true);
         break;
     default:
         break;
@@ -92,12 +95,11 @@ void PulseConnection::onStreamState(pa_stream* stream, void* self) {
     case PA_STREAM_READY:
         if (connection->state_ == State::connecting) {
             connection->state_ = State::ready;
-            connection->wasReady_ = true;
         }
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-        connection->fail();
+        connection->fail(false);
         break;
     default:
         break;
@@ -109,7 +111,7 @@ void PulseConnection::openStream() {
                               static_cast<std::uint8_t>(AudioSink::channelCount)};
     stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
     if (!stream_) {
-        fail();
+        fail(false);
         return;
     }
     pa_stream_set_state_callback(stream_, &PulseConnection::onStreamState, this);
@@ -125,16 +127,20 @@ void PulseConnection::openStream() {
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-        fail();
+        fail(false);
     }
 }
 
-void PulseConnection::fail() {
+void PulseConnection::fail(bool context) {
     if (state_ == State::failed) {
         return;
     }
+    const char* what = !connected_                   ? "the sound server cannot be reached"
+                       : state_ == State::connecting ? "the sound server cannot play it"
+                       : context                     ? "the connection to the sound server was lost"
+                                                     : "the sound server stopped playing it";
     state_ = State::failed;
-    failure_ = pa_strerror(pa_context_errno(context_));
+    failure_ = std::string(what) + " (" + pa_strerror(pa_context_errno(context_)) + ")";
 }
 
 std::size_t PulseConnection::writableFrames() const {

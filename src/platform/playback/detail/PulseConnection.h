@@ -32,10 +32,8 @@ public:
     PulseConnection& operator=(const PulseConnection&) = delete;
 
     State state() const { return state_; }
-    // Why it failed, in the sound server's words; whether the stream had
-    // been ready before.
+    // Why it failed: how far it got, and the sound server's own words.
     const std::string& failure() const { return failure_; }
-    bool wasReady() const { return wasReady_; }
 
     // Frames the server asks for now.
     std::size_t writableFrames() const;
@@ -65,7 +63,8 @@ private:
     static void onTiming(pa_stream* stream, int success, void* self);
 
     void openStream();
-    void fail();
+    // `context`: the connection failed, rather than the stream alone.
+    void fail(bool context);
     // Timing asked for before now no longer counts.
     void forgetTiming();
     void requestTiming();
@@ -74,7 +73,7 @@ private:
     pa_stream* stream_ = nullptr;
     State state_ = State::connecting;
     std::string failure_;
-    bool wasReady_ = false;
+    bool connected_ = false;
     bool corked_ = true;
     std::optional<std::int64_t> origin_;
 
