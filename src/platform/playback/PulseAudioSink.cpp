@@ -233,7 +233,8 @@ void PulseAudioSink::beginRun(std::uint64_t run) {
 bool PulseAudioSink::write(std::uint64_t run, std::span<const float> samples,
                            std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (!samples.empty()) {
+    // Whole frames only: a stray sample at the end has no frame to go in.
+    while (samples.size() >= static_cast<std::size_t>(channelCount)) {
         if (stop.stop_requested() || run != run_) {
             return false;
         }
