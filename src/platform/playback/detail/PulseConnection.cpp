@@ -7,6 +7,7 @@
 #include <pulse/operation.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -228,13 +229,14 @@ std::optional<std::int64_t> PulseConnection::heardFrame() const {
         return std::nullopt;
     }
     // Corking took back what the sink had mixed ahead: the queue's read
-    // place is what was heard. Playing, the sink holds what it has read and
-    // not yet played, and the server has played on since it told.
+    // place is what was heard. Uncorked, the sink holds what it has read and
+    // not yet played, and plays on since the server told; run dry, it plays
+    // what it holds and no further.
     std::int64_t heard = readFrame_;
     if (!corked_) {
-        heard -= sinkFrames_;
-        if (serverPlaying_) {
-            heard += framesIn(pa_timeval_age(&timestamp_));
+        heard = readFrame_ - sinkFrames_ + framesIn(pa_timeval_age(&timestamp_));
+        if (!serverPlaying_) {
+            heard = std::min(heard, readFrame_);
         }
     }
     return heard;

@@ -244,6 +244,15 @@ TEST_F(PlayerSoundServerTest, PlayAfterASeekWhilePausedSoundsTheClickedTimeFirst
         HeardTones::seconds(*first) - HeardTones::seconds(*quiet) - secondsBetween(*paused, space);
     RecordProperty("sound_after_space_ms", static_cast<int>(sinceSpace * 1000));
     EXPECT_LT(sinceSpace, 0.1);
+
+    // Played on from near the end, it stops at the end, once the server has
+    // played the last of the sound.
+    player.seek(MediaTime(37, 10));
+    player.play();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::paused; }, 5s))
+        << "playback went on at " << player.currentTime().seconds() << " s";
+    EXPECT_EQ(player.currentTime(), MediaTime(4, 1));
 }
 
 TEST_F(PlayerSoundServerTest, TheSoundComesBackWithTheServerAndEachLossIsSaidOnce) {
