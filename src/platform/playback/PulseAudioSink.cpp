@@ -116,7 +116,6 @@ void PulseAudioSink::step() {
     if (!connection_ && loop_ && (std::exchange(firstAttempt_, false) || retry)) {
         connection_ = std::make_unique<PulseConnection>(pa_mainloop_get_api(loop_), server_);
         deviceRun_.reset();
-        origin_.reset();
     }
     if (connection_ && connection_->state() == PulseConnection::State::failed) {
         const std::string reason = connection_->failure();
@@ -135,16 +134,8 @@ void PulseAudioSink::step() {
         connection_->setCorked(!playing);
         connection_->flush();
         deviceRun_ = run;
-        origin_.reset();
-    }
-    if (!origin_) {
-        origin_ = connection_->origin();
-        if (!origin_) {
-            keepTimeByClock();
-            return;
-        }
-        // The run goes on from what the clock has passed of it: nothing,
-        // unless it played while the server was away.
+        // The server plays the run from its next frame: nothing of it yet,
+        // unless it played on by the clock while the server was away.
         std::lock_guard lock(mutex_);
         originRunFrame_ = handed_;
         silent_ = false;
@@ -171,10 +162,12 @@ void PulseAudioSink::step() {
         connection_->refreshTiming();
         lastTiming_ = now;
     }
-    if (const std::optional<std::int64_t> heard = connection_->heardFrame()) {
+    const std::optional<std::int64_t> origin = connection_->origin();
+    const std::optional<std::int64_t> heard = connection_->heardFrame();
+    if (origin && heard) {
         std::lock_guard lock(mutex_);
         if (run == run_ && !silent_) {
-            const std::int64_t position = originRunFrame_ + (*heard - *origin_);
+            const std::int64_t position = originRunFrame_ + (*heard - *origin);
             position_.reset(std::clamp<std::int64_t>(position, 0, handed_), clock_->now());
         }
     }
@@ -195,7 +188,6 @@ void PulseAudioSink::keepTimeByClock() {
 
 void PulseAudioSink::deviceFailed(const std::string& reason) {
     deviceRun_.reset();
-    origin_.reset();
     {
         std::lock_guard lock(mutex_);
         if (!silent_) {

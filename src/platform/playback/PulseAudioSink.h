@@ -79,11 +79,9 @@ private:
     std::unique_ptr<detail::PulseConnection> connection_;
     bool firstAttempt_ = true;
     std::vector<float> transfer_;
-    // The run the server's stream was last flushed for, and, once the
-    // server told where its sound goes, the place on the stream of the
-    // run's frame `originRunFrame_`.
+    // The run the server's stream was last flushed for, and its frame that
+    // was written first after the flush.
     std::optional<std::uint64_t> deviceRun_;
-    std::optional<std::int64_t> origin_;
     std::int64_t originRunFrame_ = 0;
     MonotonicClock::Duration lastTiming_{};
 

@@ -157,7 +157,10 @@ void PulseConnection::write(std::span<const float> samples) {
         return;
     }
     // A failed write leaves the stream failed too, which its state tells.
-    pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE);
+    if (pa_stream_write(stream_, samples.data(), samples.size_bytes(), nullptr, 0,
+                        PA_SEEK_RELATIVE) == 0) {
+        writtenSinceFlush_ += static_cast<std::int64_t>(samples.size_bytes()) / kBytesPerFrame;
+    }
 }
 
 void PulseConnection::setCorked(bool corked) {
@@ -175,6 +178,8 @@ void PulseConnection::flush() {
     }
     release(pa_stream_flush(stream_, nullptr, nullptr));
     origin_.reset();
+    awaitingOrigin_ = true;
+    writtenSinceFlush_ = 0;
     forgetTiming();
 }
 
@@ -212,14 +217,17 @@ void PulseConnection::onTiming(pa_stream* stream, int success, void* self) {
             connection->timestamp_ = timing->timestamp;
             connection->timingKnown_ = true;
         }
-        if (!connection->origin_ && !timing->write_index_corrupt) {
-            // Nothing was written since the flush: the next frame goes
-            // where the server's queue now ends.
-            connection->origin_ = timing->write_index / kBytesPerFrame;
+        if (connection->awaitingOrigin_ && !timing->write_index_corrupt) {
+            // The answer counts what was written since it was asked for, and
+            // it was asked for after the flush: what was written since the
+            // flush began where the queue ended then.
+            connection->origin_ =
+                timing->write_index / kBytesPerFrame - connection->writtenSinceFlush_;
+            connection->awaitingOrigin_ = false;
         }
     }
     if (connection->answered_ >= connection->counted_ &&
-        (!connection->timingKnown_ || !connection->origin_)) {
+        (!connection->timingKnown_ || connection->awaitingOrigin_)) {
         connection->refreshTiming();
     }
 }

@@ -43,9 +43,8 @@ public:
     // stream starts corked.
     void setCorked(bool corked);
 
-    // Drops what the server holds, unplayed, and learns where the frame
-    // written next goes: origin() is none until it knows, and nothing is to
-    // be written until then.
+    // Drops what the server holds, unplayed, and learns where the frames
+    // written from then on go: origin() is none until the server has told.
     void flush();
     // The place on the stream, in frames, of the first frame written after
     // the last flush.
@@ -76,6 +75,9 @@ private:
     bool connected_ = false;
     bool corked_ = true;
     std::optional<std::int64_t> origin_;
+    bool awaitingOrigin_ = false;
+    // Frames written since the last flush.
+    std::int64_t writtenSinceFlush_ = 0;
 
     // Timing requests, numbered in the order the server answers them; an
     // answer counts from `counted_` on.
