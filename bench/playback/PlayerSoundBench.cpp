@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server = started.get();
-    // Before Qt's sound layer first connects, which it does once.
+    // Where the player's sink looks for the server.
     setenv("PULSE_SERVER", started->address().c_str(), 1);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

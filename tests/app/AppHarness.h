@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,10 +70,10 @@ struct AppHarness {
         };
         environment.clock = time;
         environment.sleep = time->sleepAction();
-        environment.makePlayer = [] {
+        environment.makePlayer = [sound = sound] {
             auto clock = std::make_shared<playback::SteadyMonotonicClock>();
             return std::make_unique<playback::Player>(
-                clock, std::make_unique<playback::SilentAudioSink>(clock));
+                clock, sound ? sound(clock) : std::make_unique<playback::SilentAudioSink>(clock));
         };
         environment.infoDictionary = AppEnvironment::buildInfoDictionary();
         environment.resources = resources;
@@ -197,6 +198,10 @@ struct AppHarness {
     // address that answers nothing, never asked in these runs.
     std::map<std::string, std::string> variables{{"VEXEL_BACKEND_URL", "http://127.0.0.1:9"},
                                                  {"VEXEL_ACCESS_TOKEN", "token"}};
+    // Where the players it makes play their sound: nowhere (a silent clock),
+    // unless a test gives a sink.
+    std::function<std::unique_ptr<playback::AudioSink>(std::shared_ptr<playback::MonotonicClock>)>
+        sound;
     // Where the tutorial finds its sample: nowhere, unless a test says.
     ResourceBundle resources{{}};
     int terminations = 0;

@@ -5,6 +5,9 @@
 #include "presentation/views/shell/MainWindow.h"
 
 #include "app/AppHarness.h"
+#include "platform/playback/PulseAudioSink.h"
+#include "presentation/support/Screenshot.h"
+#include "presentation/views/banner/ErrorBannerView.h"
 #include "presentation/views/inspectors/TextInspectorHost.h"
 #include "presentation/views/inspectors/TextInspectorPopover.h"
 #include "presentation/views/preview/PreviewEmptyState.h"
@@ -446,5 +449,42 @@ TEST(MainWindowPreviewTest, OneClickBesideAnInspectorOfTheTimelineClosesItAndSee
             << "and seeks";
     }
     EXPECT_EQ(timeline.project().textClips().size(), 1u) << "clicks edit nothing";
+    EXPECT_TRUE(harness.errors().empty());
+}
+
+TEST(MainWindowPreviewTest, WithoutASoundServerThePicturePlaysAndTheBannerSaysWhyOnce) {
+    AppHarness harness;
+    const std::string nowhere = "unix:" + (harness.root / "no-sound-server").string();
+    harness.sound = [nowhere](std::shared_ptr<playback::MonotonicClock> clock) {
+        return std::make_unique<playback::PulseAudioSink>(std::move(clock), nowhere);
+    };
+    MainWindow& window = showEditor(harness);
+    addClipAndTitle(harness);
+    showRebuilt(harness, MediaTime::zero());
+    PreviewViewModel& preview = harness.graph().previewViewModel();
+    const ErrorBannerViewModel& errors = harness.graph().errorBannerViewModel();
+    ErrorBannerView& banner = *window.findChild<ErrorBannerView*>();
+    EXPECT_EQ(errors.currentError(), std::nullopt) << "said before anyone played";
+
+    // Space plays: the picture goes on by the clock, and the banner says why
+    // nothing is heard.
+    QTest::keyClick(&window, Qt::Key_Space);
+    ASSERT_TRUE(runEventsUntil([&] { return errors.currentError().has_value(); }))
+        << "nothing said of the sound";
+    EXPECT_TRUE(banner.messageText().startsWith(
+        "The sound cannot be played: the sound server cannot be reached ("))
+        << banner.messageText().toStdString();
+    const auto played = [&] { return preview.player().currentTime().seconds(); };
+    ASSERT_TRUE(runEventsUntil([&] { return played() >= 1.0; })) << "the picture stopped";
+    EXPECT_NEAR(shownLevel(window), vexel::testing::testFrameLevel(30), 12);
+    saveScreenshot(window, "preview-no-sound-server.png");
+
+    // Paused and played again, with still no server: nothing more is said.
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(&window, Qt::Key_Space);
+    const double resumed = played();
+    ASSERT_TRUE(runEventsUntil([&] { return played() >= resumed + 0.5; }));
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(errors.errorHistory().size(), 1u) << "said again at the next play";
     EXPECT_TRUE(harness.errors().empty());
 }

@@ -159,10 +159,17 @@ void endProgram(pid_t pid, std::chrono::milliseconds grace) {
     waitpid(pid, nullptr, 0);
 }
 
-std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
-    const std::filesystem::path folder = privateFolder();
+namespace {
+
+// Starts a server in `folder` and waits until it answers; -1, with `whyNot`
+// set, when it cannot.
+pid_t launch(const std::filesystem::path& folder, std::string& whyNot) {
     const std::filesystem::path socket = folder / "native";
     const std::filesystem::path log = folder / "server.log";
+    // A server before it may have left both behind.
+    std::error_code ignored;
+    std::filesystem::remove(socket, ignored);
+    std::filesystem::remove(log, ignored);
     // Every folder the server or its clients might look in is the private
     // one, and no script of the machine's is read: only the two modules load.
     const std::vector<std::string> environment{
@@ -184,10 +191,8 @@ std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
         environment);
     if (pid < 0) {
         whyNot = "the pulseaudio program cannot be started (scripts/setup installs it)";
-        std::filesystem::remove_all(folder);
-        return nullptr;
+        return -1;
     }
-    std::unique_ptr<NullSinkServer> server(new NullSinkServer(folder, pid));
     // Ready once it says so in its log; woken by each write to the folder and
     // by its end. A guard against a hang: a server starts within a second.
     const OwnedFd changes(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
@@ -195,7 +200,8 @@ std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
     if (changes.get() < 0 || ended.get() < 0 ||
         inotify_add_watch(changes.get(), folder.c_str(), IN_CREATE | IN_MODIFY) < 0) {
         whyNot = "the sound server's start cannot be watched";
-        return nullptr;
+        endProgram(pid);
+        return -1;
     }
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (contents(log).find("Daemon startup complete") == std::string::npos || !answers(socket)) {
@@ -207,19 +213,43 @@ std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
         }
         if (waits[1].revents != 0) {
             waitpid(pid, nullptr, 0);
-            server->pid_ = -1;
             whyNot = "the sound server ended at its start: " + contents(log);
-            return nullptr;
+            return -1;
         }
         if (ready <= 0) {
             whyNot = "the sound server did not answer within 20 s: " + contents(log);
-            return nullptr;
+            endProgram(pid);
+            return -1;
         }
         std::array<char, 4096> events{};
         while (read(changes.get(), events.data(), events.size()) > 0) {
         }
     }
-    return server;
+    return pid;
+}
+
+} // namespace
+
+std::unique_ptr<NullSinkServer> NullSinkServer::start(std::string& whyNot) {
+    const std::filesystem::path folder = privateFolder();
+    const pid_t pid = launch(folder, whyNot);
+    if (pid < 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return nullptr;
+    }
+    return std::unique_ptr<NullSinkServer>(new NullSinkServer(folder, pid));
+}
+
+void NullSinkServer::stop() {
+    endProgram(pid_);
+    pid_ = -1;
+}
+
+bool NullSinkServer::startAgain(std::string& whyNot) {
+    stop();
+    pid_ = launch(folder_, whyNot);
+    return pid_ >= 0;
 }
 
 NullSinkServer::NullSinkServer(std::filesystem::path folder, pid_t pid)

@@ -26,6 +26,13 @@ public:
     NullSinkServer(const NullSinkServer&) = delete;
     NullSinkServer& operator=(const NullSinkServer&) = delete;
 
+    // Ends the server, as a crash or the end of the sound service leaves
+    // it: its clients lose their connections. Its folder stays.
+    void stop();
+    // Starts a new server at the same address after stop(); false, with
+    // `whyNot` set, when it cannot start.
+    bool startAgain(std::string& whyNot);
+
     // The server's address, as PULSE_SERVER takes it.
     std::string address() const;
     // The source that records what the sink plays.

@@ -1,6 +1,6 @@
 #include "platform/playback/Player.h"
 
-#include "platform/playback/QtAudioSink.h"
+#include "platform/playback/PulseAudioSink.h"
 #include "platform/playback/detail/Disposer.h"
 #include "platform/playback/detail/FrameCache.h"
 #include "platform/playback/detail/PlaybackPipeline.h"
@@ -31,9 +31,13 @@ Player::Player(std::shared_ptr<MonotonicClock> clock, std::unique_ptr<AudioSink>
     , disposer_(std::make_unique<detail::Disposer<detail::PlaybackPipeline>>())
     , seekerDisposer_(std::make_unique<detail::Disposer<detail::SeekWorker>>()) {
     sink_->beginRun(run_);
+    sink_->setOnFailure(
+        [this] { QMetaObject::invokeMethod(this, &Player::soundFailing, Qt::QueuedConnection); });
 }
 
 Player::~Player() {
+    // No word of the sink reaches a player going away.
+    sink_->setOnFailure(nullptr);
     retirePipeline();
     retireSeeker();
     disposer_.reset();
@@ -330,6 +334,18 @@ void Player::ended(std::uint64_t run) {
     ended_ = true;
     wantsToPlay_ = false;
     updateStatus();
+}
+
+void Player::soundFailing() {
+    // Said when the user would miss the sound: a failure while nothing plays
+    // is said once playing is asked for and the sink tries again, and not at
+    // all should the sound come back then.
+    const std::optional<AudioSink::Failure> failure = sink_->failure();
+    if (!wantsToPlay_ || !failure || failure->number == soundFailureSaid_) {
+        return;
+    }
+    soundFailureSaid_ = failure->number;
+    emit soundFailed(QString::fromStdString(failure->reason));
 }
 
 void Player::readingFailed(std::uint64_t run, const media::MediaError& error) {

@@ -31,7 +31,8 @@ template <typename Object> class Disposer;
 // them shows them at once; a seek that finds the player playing is read by
 // playback itself, whose first frame it shows. A player lives on one thread
 // (the one that made it), which none of its operations blocks; its signals
-// come there.
+// come there. Where the sound cannot be played, playback goes on by the clock,
+// and the player says so once for each failure.
 class Player : public QObject {
     Q_OBJECT
 
@@ -104,6 +105,11 @@ signals:
     void videoFrameChanged(const vexel::media::VideoFrame& frame);
     // Reading the item failed (see error()); the player has paused.
     void failed();
+    // The sound cannot be played, for `reason` (the sink's words); the
+    // picture plays on by the clock, and the sound is tried again at the next
+    // play or seek. Once for each failure of the sound, when it fails while
+    // playing is asked for or when playing is asked for after it failed.
+    void soundFailed(const QString& reason);
 
 private:
     // With `scrubbing`, the seek shows frames it passes on a long way.
@@ -126,6 +132,7 @@ private:
     void readyToPlay(std::uint64_t run);
     void ended(std::uint64_t run);
     void readingFailed(std::uint64_t run, const media::MediaError& error);
+    void soundFailing();
 
     std::shared_ptr<MonotonicClock> clock_;
     std::unique_ptr<AudioSink> sink_;
@@ -150,6 +157,8 @@ private:
     std::unique_ptr<detail::SeekWorker> seeker_;
     std::optional<media::VideoFrame> frame_;
     std::optional<media::MediaError> error_;
+    // The number of the sound's failure said last.
+    std::uint64_t soundFailureSaid_ = 0;
     // Last: end every pipeline and seeker before the sink and the clock go.
     std::unique_ptr<detail::Disposer<detail::PlaybackPipeline>> disposer_;
     std::unique_ptr<detail::Disposer<detail::SeekWorker>> seekerDisposer_;

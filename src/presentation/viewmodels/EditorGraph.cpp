@@ -6,6 +6,7 @@
 #include "domain/usecases/SubmitBugReportUseCase.h"
 #include "domain/usecases/SubmitFeatureRequestUseCase.h"
 #include "presentation/viewmodels/ExportDirectory.h"
+#include "presentation/viewmodels/PlaybackMessages.h"
 #include "presentation/viewmodels/WrappedEditCommandExecutor.h"
 #include "presentation/viewmodels/runtime/BackgroundWork.h"
 
@@ -60,6 +61,14 @@ EditorGraph::EditorGraph(Services services)
         [reporter = missingMediaReporter_.get()](const MediaReadability& media) {
             return reporter->looked(media);
         });
+    previewViewModel_->setOnSoundFailed([banner = QPointer(errorBannerViewModel_.get()),
+                                         clock = clock_](const std::string& reason) {
+        if (banner) {
+            documentmessages::FailureText text = playbackmessages::soundFailed(reason);
+            banner->pushError(AppError::make(ErrorCategory::unknown, std::move(text.message),
+                                             clock->now(), std::move(text.detail)));
+        }
+    });
     timelineViewModel_ = std::make_unique<TimelineViewModel>(
         initial, *errorBannerViewModel_,
         WrappedEditCommandExecutor(std::move(services.editCommandExecutor)));

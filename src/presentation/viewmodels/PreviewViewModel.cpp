@@ -96,6 +96,11 @@ PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
         isPlaying_.set(status == TimeControlStatus::playing);
     });
     connect(player_.get(), &playback::Player::failed, this, &PreviewViewModel::lookAfterFailure);
+    connect(player_.get(), &playback::Player::soundFailed, this, [this](const QString& reason) {
+        if (onSoundFailed_) {
+            onSoundFailed_(reason.toStdString());
+        }
+    });
 }
 
 PreviewViewModel::~PreviewViewModel() {

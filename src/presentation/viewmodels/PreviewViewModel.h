@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,12 @@ public:
     // so that the rest plays on, as after an edit. With none, nobody is told
     // (the preview still looks after every load, for media to wait for).
     void setOnMediaChecked(MediaChecked handler) { onMediaChecked_ = std::move(handler); }
+    // Whoever is told that the sound cannot be played, and why (the sound
+    // device's words): once for each failure, as the user plays; the
+    // picture plays on.
+    void setOnSoundFailed(std::function<void(const std::string& reason)> handler) {
+        onSoundFailed_ = std::move(handler);
+    }
     // What the looks found of the project's photos (shared with the export
     // where one was given). Thread-safe.
     PictureVerdicts& pictureVerdicts() const { return *pictures_; }
@@ -187,6 +194,7 @@ private:
     // The project the item on show was built from.
     std::shared_ptr<const Project> shownProject_;
     MediaChecked onMediaChecked_;
+    std::function<void(const std::string&)> onSoundFailed_;
     TaskSlot mediaLook_;
     // The files of the project on show that could not be read when its
     // content was built.

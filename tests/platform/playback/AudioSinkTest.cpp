@@ -1,14 +1,15 @@
-#include "platform/playback/QtAudioSink.h"
+#include "platform/playback/PulseAudioSink.h"
 #include "platform/playback/SilentAudioSink.h"
 
 #include "ManualClock.h"
 
-#include <QMediaDevices>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <mutex>
 #include <vector>
 
 using namespace vexel::playback;
@@ -81,13 +82,33 @@ TEST(SilentAudioSink, KeepsTimeByTheClockWhilePlayingAndHoldsWritersToItsBuffer)
     EXPECT_EQ(sink.position(), 2 * 44100);
 }
 
-TEST(QtAudioSink, WithoutADeviceKeepsTimeByTheClock) {
-    if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        GTEST_SKIP() << "this machine has a sound device";
-    }
+TEST(PulseAudioSink, WithoutAServerKeepsTimeByTheClockAndSaysWhyOnceForEachFailure) {
     auto clock = std::make_shared<ManualClock>();
-    QtAudioSink sink(QAudioDevice(), clock);
+    const std::filesystem::path nowhere =
+        std::filesystem::temp_directory_path() / "vexel-no-sound-server" / "native";
+    PulseAudioSink sink(clock, "unix:" + nowhere.string());
+    // Each failed attempt to reach the server is told.
+    std::mutex mutex;
+    std::condition_variable told;
+    int attempts = 0;
+    sink.setOnFailure([&] {
+        std::lock_guard lock(mutex);
+        ++attempts;
+        told.notify_all();
+    });
+    auto failedAgain = [&](int before) {
+        std::unique_lock lock(mutex);
+        return told.wait_for(lock, 20s, [&] { return attempts > before; });
+    };
+    // A new run tries again, should the first attempt have failed already.
     sink.beginRun(1);
+    ASSERT_TRUE(failedAgain(0));
+    const std::optional<AudioSink::Failure> failure = sink.failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number, 1u);
+    EXPECT_NE(failure->reason.find("the sound server cannot be reached"), std::string::npos)
+        << failure->reason;
+
     sink.setPlaying(true);
     // The buffer is full: the rest goes in as the clock plays what it holds.
     // (Written first, so that a writer starting after the clock has moved
@@ -102,4 +123,15 @@ TEST(QtAudioSink, WithoutADeviceKeepsTimeByTheClock) {
     sink.setPlaying(false);
     clock->advanceBy(1s);
     EXPECT_EQ(sink.position(), 22050);
+
+    // The next play tries again; failing again, it is the same failure.
+    int before = 0;
+    {
+        std::lock_guard lock(mutex);
+        before = attempts;
+    }
+    sink.setPlaying(true);
+    ASSERT_TRUE(failedAgain(before));
+    EXPECT_EQ(sink.failure()->number, 1u);
+    sink.setOnFailure(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "platform/media/LayerVideoCompositionInstruction.h"
 #include "platform/media/MutableComposition.h"
+#include "platform/playback/PulseAudioSink.h"
 #include "platform/playback/SilentAudioSink.h"
 #include "platform/playback/detail/SeekWorker.h"
 #include "support/RunEventsUntil.h"
@@ -218,15 +219,21 @@ TEST_F(PlayerTest, PlaysEachFrameOnceInOrderAsTheSoundReachesIt) {
     }
 }
 
-TEST_F(PlayerTest, TheSilentClockKeepsRealTime) {
+TEST_F(PlayerTest, WithoutASoundServerPlaysInRealTimeAndSaysSoOnce) {
     // The one test on the real clock: the player's time is read against the
     // same steady clock at the same moments, so a busy machine only delays
     // frames, not the ratio.
     auto steady = std::make_shared<SteadyMonotonicClock>();
-    Player player(steady, std::make_unique<SilentAudioSink>(steady));
+    const std::string nowhere = "unix:" + (folder() / "no-sound-server").string();
+    Player player(steady, std::make_unique<PulseAudioSink>(steady, nowhere));
     record(player);
+    std::vector<QString> said;
+    QObject::connect(&player, &Player::soundFailed, &context_,
+                     [&](const QString& reason) { said.push_back(reason); });
     player.replaceCurrentItem(item(kClipFrames));
     ASSERT_TRUE(waitForFrames(1));
+    // Nothing is said before the user plays.
+    EXPECT_TRUE(said.empty());
     player.play();
     ASSERT_TRUE(
         runEventsUntil([&] { return player.timeControlStatus() == TimeControlStatus::playing; }));
@@ -241,6 +248,16 @@ TEST_F(PlayerTest, TheSilentClockKeepsRealTime) {
     for (std::size_t i = 1; i < frames_.size(); ++i) {
         EXPECT_LT(frames_[i - 1].time, frames_[i].time);
     }
+
+    // Said as the user played, and why; playing again, with still no server
+    // to answer, says nothing more.
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].startsWith("the sound server cannot be reached")) << said[0].toStdString();
+    player.pause();
+    player.play();
+    const double resumed = player.currentTime().seconds();
+    ASSERT_TRUE(runEventsUntil([&] { return player.currentTime().seconds() >= resumed + 0.3; }));
+    EXPECT_EQ(said.size(), 1u);
 }
 
 TEST_F(PlayerTest, SoundOnlyItemPlaysToItsEndAndNoItemPlaysNothing) {
