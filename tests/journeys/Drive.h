@@ -5,6 +5,7 @@
 #include "presentation/views/shell/MainWindow.h"
 #include "presentation/views/timeline/DraggableClipBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/Patience.h"
 
 #include <QFileDialog>
 #include <QList>
@@ -37,7 +38,7 @@ std::unique_ptr<AppController> startEditor(std::optional<std::filesystem::path> 
 void startPastWelcome(std::unique_ptr<AppController>& app);
 
 // Runs the event loop until the auto-save holds `project`, read back as the
-// next start reads it; false when it does not within 60 s.
+// next start reads it; false when it does not within the test's patience.
 bool waitForAutoSave(const Project& project);
 
 // The project the editor shows; the editor must be built.
@@ -45,11 +46,12 @@ const Project& shownProject(const AppController& app);
 
 // Runs the event loop until `done` holds, looking again at least every 20 ms
 // (files and worker threads change without an event); false when `limit`
-// passed first.
+// passed first: by default what is left of the test's time.
 bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
+               std::chrono::milliseconds limit = vexel::testing::patience());
 
-// The file panel titled `title`, once it shows; null after 30 s.
+// The file panel titled `title`, once it shows; null when it does not within
+// the test's patience.
 QFileDialog* waitForFilePanel(const QString& title);
 // Enters `path` in the panel's name field and presses Return.
 void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path);
