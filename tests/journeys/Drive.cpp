@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -102,7 +103,18 @@ void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path) {
 
 void activate(QWidget& window) {
     window.activateWindow();
-    EXPECT_TRUE(vexel::testing::waitForWindowActive(window));
+    // The window itself, not a dialog over it that closed a moment ago: with
+    // no window manager, the focus changes that closing sets off come in
+    // their own time, and one still on its way would take the keyboard from
+    // the window again, and close its menus.
+    EXPECT_TRUE(waitUntil([&] {
+        return window.windowHandle() != nullptr &&
+               QGuiApplication::focusWindow() == window.windowHandle();
+    })) << "the window \""
+        << window.windowTitle().toStdString() << "\" did not get the keyboard; it went to "
+        << (QGuiApplication::focusWindow() != nullptr
+                ? QGuiApplication::focusWindow()->title().toStdString()
+                : std::string("no window"));
 }
 
 void skipWelcome(const AppController& app) {
@@ -169,6 +181,7 @@ void chooseFromMenu(QToolButton& button, const QString& item) {
     // inside the loop, where a wait of its own would give up before ours.
     const QDeadlineTimer deadline(vexel::testing::patience());
     bool opened = false;
+    bool clicked = false;
     bool chosen = false;
     QTimer poll;
     poll.setInterval(10);
@@ -176,6 +189,7 @@ void chooseFromMenu(QToolButton& button, const QString& item) {
         opened = opened || menu->isVisible();
         if (vexel::testing::isExposed(*menu)) {
             poll.stop();
+            clicked = true;
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             chosen = true;
         } else if (deadline.hasExpired()) {
@@ -184,13 +198,24 @@ void chooseFromMenu(QToolButton& button, const QString& item) {
             menu->close();
         }
     });
+    // A menu that Qt closes before its item is clicked (as it closes them all
+    // when the application goes inactive) is told of.
+    bool closedUnclicked = false;
+    const QObject scope;
+    QObject::connect(menu, &QMenu::aboutToHide, &scope,
+                     [&] { closedUnclicked = closedUnclicked || !clicked; });
+    // Clicked as a person clicks: on a window that has the keyboard, which
+    // also lets the focus changes of a dialog closed just before settle.
+    activate(*button.window());
     poll.start();
     const std::string scene = clickScene(button);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return chosen; }))
         << "the menu of \"" << button.text().toStdString() << "\" "
-        << (opened ? "did not show on the screen" : "did not open") << "; the button was clicked "
-        << scene;
+        << (closedUnclicked ? "closed before its item was clicked"
+            : opened        ? "did not show on the screen"
+                            : "did not open")
+        << "; the button was clicked " << scene;
 }
 
 void expectReopened(const AppController& app, const std::filesystem::path& folder,

@@ -57,8 +57,8 @@ QFileDialog* waitForFilePanel(const QString& title);
 void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path);
 
 // Brings `window` to the front with the keyboard focus, as a click on it
-// would; with no window manager nobody else does when a dialog over it
-// closes.
+// would, and waits until the window itself has the keyboard; with no window
+// manager nobody else does when a dialog over it closes.
 void activate(QWidget& window);
 
 // Clicks Skip on the tutorial's welcome, which a first launch shows, and
@@ -68,7 +68,8 @@ void skipWelcome(const AppController& app);
 // tutorial; a pointer cannot reach the window past it.
 void skipWelcomeIfShown(const AppController& app);
 
-// Opens the menu of `button` with a click and clicks its item `item`.
+// Opens the menu of `button` with a click on its window, which gets the
+// keyboard first, and clicks its item `item` once the menu shows.
 void chooseFromMenu(QToolButton& button, const QString& item);
 
 // Waits until the editor started on the project folder `folder` is built,
