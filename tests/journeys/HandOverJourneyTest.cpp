@@ -39,6 +39,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,26 +68,34 @@ constexpr const char* readyForAnotherFolder = "journey: ready for another folder
 constexpr const char* mediaStaged = "journey: media staged";
 constexpr const char* workAutoSaved = "journey: work auto-saved";
 constexpr const char* secondEditor = "journey: a second editor started";
-constexpr const char* waitingForAnswer = "journey: waiting for the running editor";
+constexpr const char* runningEditorKilled = "journey: the running editor killed at ";
 constexpr const char* workSaved = "journey: work saved";
 
 // The debug line a start writes once its folder has gone out to the running
 // editor and it waits for the answer.
 constexpr std::string_view waitingLogLine = "[App] Waiting for the running editor to answer";
 
-// Logs as main() does, and announces when the start waits for the running
-// editor's answer, the moment a journey kills that editor.
-class AnnouncingLogger final : public Logger {
+// Logs as main() does, and kills the running editor, the process `editor`,
+// the first time the start waits for its answer, announcing the moment. The
+// start gives the editor 1.5 s to answer: a journey slowed by a busy machine
+// could see the start wait and kill the editor only once it has given up.
+class KillingLogger final : public Logger {
 public:
+    explicit KillingLogger(pid_t editor)
+        : editor_(editor) {}
+
     void log(LogLevel level, std::string_view message) override { inner_.log(level, message); }
     void logPublic(LogLevel level, std::string_view message) override {
-        if (message == waitingLogLine) {
-            announce(waitingForAnswer);
+        if (message == waitingLogLine && editor_ != 0) {
+            ::kill(editor_, SIGKILL);
+            editor_ = 0;
+            announce(runningEditorKilled + std::to_string(sinceBoot().count()));
         }
         inner_.logPublic(level, message);
     }
 
 private:
+    pid_t editor_;
     StreamLogger inner_{stderr};
 };
 
@@ -436,9 +445,10 @@ void secondStart(const std::vector<std::string>&) {
 }
 
 void takingOverSession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 1u) << "the folder to hand over";
+    ASSERT_EQ(arguments.size(), 2u) << "the folder to hand over, the running editor's process";
     std::unique_ptr<AppController> app =
-        startEditor(std::filesystem::path(arguments[0]), std::make_shared<AnnouncingLogger>());
+        startEditor(std::filesystem::path(arguments[0]),
+                    std::make_shared<KillingLogger>(pid_t(std::stol(arguments[1]))));
     ASSERT_NE(app, nullptr) << "the folder went to an editor that was killed";
     ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     QMessageBox* question = test::waitForQuestion();
@@ -790,11 +800,14 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     // Frozen, the editor cannot answer: the start's folder waits in its socket
     // when the editor is killed.
     first.freeze();
-    ChildSession second(takingOverSessionStep, {argument(folder)}, home.environment());
-    ASSERT_TRUE(second.waitForLine(QString::fromLatin1(waitingForAnswer)))
-        << "the second start did not hand its folder to the running editor";
-    const std::chrono::nanoseconds killedAt = sinceBoot();
-    first.kill();
+    ChildSession second(takingOverSessionStep,
+                        {argument(folder), QString::number(first.process().processId())},
+                        home.environment());
+    const std::optional<QString> killed =
+        second.waitForLineStartingWith(QString::fromLatin1(runningEditorKilled));
+    ASSERT_TRUE(killed) << "the second start did not hand its folder to the running editor";
+    const std::chrono::nanoseconds killedAt(killed->toLongLong());
+    ASSERT_TRUE(first.waitForExit()) << "the killed editor did not end";
     ASSERT_EQ(first.process().exitStatus(), QProcess::CrashExit);
     collectLastEdits(first, edits);
     std::printf("handed over editing: killed after %zu edits\n", edits.size());
