@@ -60,4 +60,14 @@ waitForWindowActive(QWidget& widget, std::chrono::milliseconds limit = patience(
            << " did not become active within " << detail::seconds(limit) << " s";
 }
 
+inline ::testing::AssertionResult
+waitForWindowExposed(QWidget* widget, std::chrono::milliseconds limit = patience()) {
+    return waitForWindowExposed(*widget, limit);
+}
+
+inline ::testing::AssertionResult
+waitForWindowActive(QWidget* widget, std::chrono::milliseconds limit = patience()) {
+    return waitForWindowActive(*widget, limit);
+}
+
 } // namespace vexel::testing
