@@ -11,6 +11,7 @@
 #include "presentation/support/ScriptedDialogService.h"
 #include "support/InMemorySecretStore.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -113,7 +114,7 @@ struct AppHarness {
         scriptDialogs = false;
         environment().openUserDefaults()->setValue("hasCompletedOnboarding", true);
         launch();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        EXPECT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
         return *app;
     }
 

@@ -6,6 +6,7 @@
 #include "presentation/views/shell/MainWindowCommands.h"
 #include "presentation/views/shell/PaletteList.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ struct PaletteHarness {
     static void activate(QWidget& widget) {
         widget.activateWindow();
         QApplication::setActiveWindow(&widget);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(&widget));
     }
 
     // Ctrl+K over the window; the palette it opened.
@@ -160,7 +161,7 @@ TEST(CommandPaletteDialogTest, ScrollsThroughAThousandEntriesWithAFewButtons) {
     CommandPaletteDialog palette(
         commands, [&](const std::string& text) { chosen = text; }, &harness.window());
     palette.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(&palette));
     PaletteList& list = palette.list();
     EXPECT_LT(list.visibleButtons().size(), 20u);
     list.verticalScrollBar()->setValue(list.rowHeight() * 500);

@@ -13,6 +13,7 @@
 #include "presentation/views/timeline/TimelineRuler.h"
 #include "support/LoopbackServer.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ struct CommandsHarness {
 
     void activateWindow() {
         QApplication::setActiveWindow(&window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(&window()));
     }
 
     std::vector<QString> panelTitles() const {
@@ -457,7 +458,7 @@ TEST(MainWindowCommandsTest, TheUpdateItemFollowsTheFeedsChecks) {
     feed.enqueue(std::move(held));
     harness.dialogs->answerAlert("Download");
     item.trigger();
-    ASSERT_TRUE(feed.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(feed.waitForRequests(1, vexel::testing::patience()));
     settle();
     EXPECT_FALSE(item.isEnabled());
     feed.openGate("reply");

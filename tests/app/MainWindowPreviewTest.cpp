@@ -23,6 +23,7 @@
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "presentation/views/timeline/TrackLanesView.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ MainWindow& showEditor(AppHarness& harness) {
     harness.graph().tutorialState().setCurrentStep(std::nullopt);
     MainWindow& window = harness.app->window();
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(vexel::testing::waitForWindowActive(&window));
     return window;
 }
 
@@ -357,7 +358,7 @@ TEST(MainWindowPreviewTest, OneClickBesideTheTextInspectorClosesItAndActsAsWithN
         ASSERT_EQ(timeline.selectedClipId(), text);
         const Uuid opened = view.textInspector().form()->state().id();
         QWidget* popup = view.textInspector().form()->window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(popup));
 
         // The picture's left edge half way down, the bottom lane (an empty
         // audio lane) wherever the popup leaves it in sight, or the text.
@@ -434,7 +435,7 @@ TEST(MainWindowPreviewTest, OneClickBesideAnInspectorOfTheTimelineClosesItAndSee
                                 effects ? *video : title);
         QWidget* popup = QApplication::activePopupWidget();
         ASSERT_NE(popup, nullptr) << "the inspector opens as a popup";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(popup));
         ASSERT_TRUE(panel.inspectors().openInspector().has_value());
 
         const QPoint global = lanesBeside(lanes, *popup);

@@ -14,6 +14,7 @@
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "presentation/views/timeline/TrackLanesView.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QTest>
@@ -65,7 +66,7 @@ TEST(MainWindowScrubTest, FromTheFirstDragOnThePictureFollowsTheHandAndNeverStep
     harness.graph().tutorialState().setCurrentStep(std::nullopt);
     MainWindow& window = harness.app->window();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
     PreviewViewModel& preview = harness.graph().previewViewModel();
     playback::Player& player = preview.player();
 

@@ -11,6 +11,7 @@
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ TEST(MainWindowTest, AFirstRunWelcomesAndGetStartedLoadsTheSampleAndFocusesItsIn
     EXPECT_EQ(window.mainView()->paneLayout().timeline.top(),
               static_cast<int>(contentHeight * 0.6180290297937356));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
 
     EXPECT_EQ(harness.graph().tutorialState().currentStep(), TutorialStep::welcome);
     TutorialHooks& hooks = window.mainView()->tutorialHooks();

@@ -21,6 +21,7 @@
 #include "support/ForeignSamples.h"
 #include "support/ImageFileWriter.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/ForeignClips.h"
 #include "support/media/MovieMaker.h"
 
@@ -54,7 +55,7 @@ void writeMovie(const std::filesystem::path& file) {
 void press(AppHarness& app, int key, Qt::KeyboardModifiers modifiers) {
     MainWindow& window = app.app->window();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
     const std::optional<TaskHandle> before = window.commands().lastTask();
     QTest::keyClick(&window, static_cast<Qt::Key>(key), modifiers);
     settle();
@@ -249,7 +250,7 @@ std::string lastChatMessage(AppHarness& app) {
 void exportWithKeys(AppHarness& app) {
     MainWindow& window = app.app->window();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
     InstructionViewModel& instructions = app.graph().instructionViewModel();
     const std::size_t said = instructions.chatHistory().messages().size();
     QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
@@ -285,7 +286,7 @@ void launchInFront(AppHarness& app, const std::filesystem::path& folder) {
     app.graph().tutorialState().setCurrentStep(std::nullopt);
     MainWindow& window = app.app->window();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
 }
 
 // The same, once the preview has loaded; the window.
@@ -501,9 +502,9 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
         case Way::focus:
             elsewhere.show();
             QApplication::setActiveWindow(&elsewhere);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            ASSERT_TRUE(vexel::testing::waitForWindowActive(&elsewhere));
             QApplication::setActiveWindow(&window);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
             break;
         }
         ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt with it";

@@ -8,6 +8,7 @@
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/shell/MainWindowCommands.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 
 #include <QFileDialog>
 #include <QKeySequence>
@@ -209,7 +210,7 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         AppController& app = harness.launchWithOwnDialogs();
         MainWindow& window = app.window();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
         MainViewModel& document = harness.graph().mainViewModel();
         awaitTask(harness.graph().timelineViewModel().addClip(media / "clip.mp4", TrackType::video,
                                                               0.0, "clip.mp4"));

@@ -24,6 +24,7 @@
 #include "presentation/views/timeline/TimelineRuler.h"
 #include "presentation/views/timeline/TrackLanesView.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,7 +97,7 @@ std::filesystem::path writeClipsProject(AppHarness& harness, std::initializer_li
 MainWindow& activeWindow(AppController& app) {
     MainWindow& window = app.window();
     QApplication::setActiveWindow(&window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(vexel::testing::waitForWindowActive(&window));
     settle();
     return window;
 }
@@ -325,7 +326,7 @@ TEST(TimelineWindowTest, AHundredThousandTitlesOpenScrollZoomAndTakeAnEdit) {
     // the key.
     const QPoint click(further, row.height() / 2);
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
     Pointer(row).click(click);
     settle();
     ASSERT_TRUE(timeline.selectedClipId().has_value());

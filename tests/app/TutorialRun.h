@@ -5,6 +5,7 @@
 #include "presentation/views/shell/MainView.h"
 #include "presentation/views/shell/MainWindow.h"
 #include "presentation/views/shell/TutorialOverlay.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +27,7 @@ struct TutorialRun {
         app.launch();
         window().activateWindow();
         QApplication::setActiveWindow(&window());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        EXPECT_TRUE(vexel::testing::waitForWindowActive(window()));
     }
 
     MainWindow& window() { return app.app->window(); }
@@ -58,7 +59,7 @@ struct TutorialRun {
                          [this] { app.time->advance(std::chrono::milliseconds(50)); });
         ticker.start(1);
         if (const std::optional<TaskHandle> task = instructions().currentTask()) {
-            awaitTask(task->finished(), std::chrono::seconds(120));
+            awaitTask(task->finished());
         }
         ticker.stop();
         settle();

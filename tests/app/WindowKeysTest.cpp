@@ -29,6 +29,7 @@
 #include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 #include <QMenu>
 
@@ -65,7 +66,7 @@ struct KeysHarness {
         window().mainView()->tutorialHooks().skip();
         settle();
         window().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        EXPECT_TRUE(vexel::testing::waitForWindowActive(&window()));
     }
 
     MainWindow& window() { return app.app->window(); }

@@ -22,7 +22,10 @@ ChildSession::ChildSession(const std::string& step, const QStringList& arguments
     process_.setProgram(QCoreApplication::applicationFilePath());
     process_.setArguments(
         QStringList{QString::fromLatin1(childFlag), QString::fromStdString(step)} + arguments);
-    process_.setProcessEnvironment(environment);
+    QProcessEnvironment withDeadline = environment;
+    withDeadline.insert(QString::fromLatin1(vexel::testing::testDeadlineVariable),
+                        QString::fromStdString(vexel::testing::childTestDeadline()));
+    process_.setProcessEnvironment(withDeadline);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
 }
@@ -70,7 +73,8 @@ std::optional<QString> ChildSession::waitFor(const std::function<bool(const QStr
 
 void ChildSession::kill() {
     process_.kill();
-    process_.waitForFinished(10'000);
+    // A killed process always ends, but a busy machine may take its time.
+    process_.waitForFinished(-1);
     readOutput();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,8 @@ namespace vexel::journeys {
 // over the journey's folders (`environment`), running one named step instead
 // of the tests. Its standard output is passed on line by line, prefixed, and
 // watched for the lines the step announces; its errors go straight through.
+// Its waits end before the journey's, so that it is the one to say what did
+// not come.
 class ChildSession {
 public:
     ChildSession(const std::string& step, const QStringList& arguments,
@@ -29,23 +33,25 @@ public:
     ChildSession& operator=(const ChildSession&) = delete;
 
     // True once the child has written `line`; false when it ended or `limit`
-    // passed first.
-    bool waitForLine(const QString& line, std::chrono::milliseconds limit);
+    // passed first (by default, what is left of the test's time).
+    bool waitForLine(const QString& line,
+                     std::chrono::milliseconds limit = vexel::testing::patience());
     // The next line the child writes that begins with `prefix`, without it;
     // none when the child ended or `limit` passed first. Lines written before
     // the child ended are still found after it.
-    std::optional<QString> waitForLineStartingWith(const QString& prefix,
-                                                   std::chrono::milliseconds limit);
+    std::optional<QString>
+    waitForLineStartingWith(const QString& prefix,
+                            std::chrono::milliseconds limit = vexel::testing::patience());
     // Ends the child with SIGKILL, as a crash would, and waits for it to go.
     void kill();
     // Freezes the child with SIGSTOP, as a machine too busy to run it would:
     // it answers nothing until it is killed.
     void freeze();
     // True when the child ended on its own within `limit`.
-    bool waitForExit(std::chrono::milliseconds limit);
+    bool waitForExit(std::chrono::milliseconds limit = vexel::testing::patience());
     // True when the child ended on its own within `limit` with exit code 0:
     // every check of its step held.
-    bool succeeds(std::chrono::milliseconds limit);
+    bool succeeds(std::chrono::milliseconds limit = vexel::testing::patience());
 
     const QProcess& process() const { return process_; }
 

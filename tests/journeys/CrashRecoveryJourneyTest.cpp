@@ -7,6 +7,7 @@
 #include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QLineEdit>
@@ -28,7 +29,7 @@ void crashSession(const std::vector<std::string>& arguments) {
     const std::filesystem::path projectFile = arguments[1];
 
     std::unique_ptr<AppController> app = startEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     test::awaitTask(app->startup()->finished());
     skipWelcomeIfShown(*app);
     auto* panel = app->window().findChild<TimelinePanel*>();
@@ -51,7 +52,7 @@ void crashSession(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(waitForAutoSave(last)) << "the auto-save never held the last edit";
 
     announce(readyToBeKilled);
-    waitUntil([] { return false; }, 60s);
+    waitUntil([] { return false; });
     ADD_FAILURE() << "the session was not killed";
 }
 
@@ -61,7 +62,7 @@ void recoverSession(const std::vector<std::string>& arguments) {
     const Project crashed = readProject(arguments[0]);
 
     std::unique_ptr<AppController> app = startEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     QMessageBox* question = test::waitForQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), QStringLiteral("Recover unsaved changes?"));
@@ -93,13 +94,13 @@ TEST(CrashRecoveryJourney, TheWorkOfAKilledSessionIsRecoveredUnsaved) {
 
     ChildSession crashed(crashSessionStep, {argument(clip), argument(projectFile)},
                          home.environment());
-    ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled), 120s))
+    ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled)))
         << "the session ended or hung before its work was auto-saved";
     crashed.kill();
     EXPECT_EQ(crashed.process().exitStatus(), QProcess::CrashExit);
 
     ChildSession recovered(recoverSessionStep, {argument(projectFile)}, home.environment());
-    EXPECT_TRUE(recovered.succeeds(120s)) << "the recovering session's checks failed";
+    EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include "presentation/views/shell/MainView.h"
 #include "presentation/views/shell/MainWindowCommands.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,7 +56,7 @@ std::unique_ptr<AppController> startEditor(std::optional<std::filesystem::path> 
 
 void startPastWelcome(std::unique_ptr<AppController>& app) {
     app = startEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
     activate(app->window());
     ASSERT_NO_FATAL_FAILURE(skipWelcome(*app));
@@ -63,15 +66,13 @@ bool waitForAutoSave(const Project& project) {
     const std::shared_ptr<const FileAutoSaveService> autoSave =
         DependencyContainer::makeAutoSaveService(
             AppEnvironment::system(std::make_shared<StreamLogger>(stderr)));
-    return waitUntil(
-        [&] {
-            try {
-                return autoSave->exists() && autoSave->load() == project;
-            } catch (...) {
-                return false;
-            }
-        },
-        std::chrono::seconds(60));
+    return waitUntil([&] {
+        try {
+            return autoSave->exists() && autoSave->load() == project;
+        } catch (...) {
+            return false;
+        }
+    });
 }
 
 const Project& shownProject(const AppController& app) {
@@ -85,7 +86,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 QFileDialog* waitForFilePanel(const QString& title) {
-    return test::waitForFilePanel(title, std::chrono::seconds(30));
+    return test::waitForFilePanel(title);
 }
 
 void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path) {
@@ -102,7 +103,18 @@ void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path) {
 
 void activate(QWidget& window) {
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window did not become active";
+    // The window itself, not a dialog over it that closed a moment ago: with
+    // no window manager, the focus changes that closing sets off come in
+    // their own time, and one still on its way would take the keyboard from
+    // the window again, and close its menus.
+    EXPECT_TRUE(waitUntil([&] {
+        return window.windowHandle() != nullptr &&
+               QGuiApplication::focusWindow() == window.windowHandle();
+    })) << "the window \""
+        << window.windowTitle().toStdString() << "\" did not get the keyboard; it went to "
+        << (QGuiApplication::focusWindow() != nullptr
+                ? QGuiApplication::focusWindow()->title().toStdString()
+                : std::string("no window"));
 }
 
 void skipWelcome(const AppController& app) {
@@ -132,6 +144,27 @@ void skipWelcomeIfShown(const AppController& app) {
     }
 }
 
+namespace {
+
+// What a click on the middle of `widget` meets, for a failure to tell.
+std::string clickScene(const QWidget& widget) {
+    const auto named = [](const QWidget* shown) {
+        return shown == nullptr ? std::string("none")
+                                : std::string(shown->metaObject()->className()) + " \"" +
+                                      shown->windowTitle().toStdString() + "\"";
+    };
+    const QWidget* under = QApplication::widgetAt(widget.mapToGlobal(widget.rect().center()));
+    return std::string(widget.isEnabled() ? "enabled" : "disabled") +
+           (widget.isVisible() ? ", shown" : ", hidden") + "; its window " +
+           (vexel::testing::isExposed(widget) ? "on the screen" : "not on the screen") +
+           (widget.window()->isActiveWindow() ? ", active" : ", inactive") + "; under its middle " +
+           (under == nullptr ? std::string("nothing") : under->metaObject()->className()) +
+           "; popup open: " + named(QApplication::activePopupWidget()) +
+           "; modal window: " + named(QApplication::activeModalWidget());
+}
+
+} // namespace
+
 void chooseFromMenu(QToolButton& button, const QString& item) {
     QMenu* menu = button.menu();
     ASSERT_NE(menu, nullptr);
@@ -142,30 +175,52 @@ void chooseFromMenu(QToolButton& button, const QString& item) {
         }
     }
     ASSERT_NE(action, nullptr) << "no item \"" << item.toStdString() << "\"";
-    bool chosen = false;
     // The button runs its menu in a loop of its own: the item is clicked from
-    // inside it. A click through the window system first handles the events
-    // already waiting, so the menu is looked for until it is up.
+    // inside it, once the menu shows on the screen, which a busy machine may
+    // take long to do. It is looked for until then, and never waited for
+    // inside the loop, where a wait of its own would give up before ours.
+    const QDeadlineTimer deadline(vexel::testing::patience());
+    bool opened = false;
+    bool clicked = false;
+    bool chosen = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, menu, [&] {
-        if (!menu->isVisible()) {
-            return;
-        }
-        poll.stop();
-        if (QTest::qWaitForWindowExposed(menu)) {
+        opened = opened || menu->isVisible();
+        if (vexel::testing::isExposed(*menu)) {
+            poll.stop();
+            clicked = true;
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             chosen = true;
+        } else if (deadline.hasExpired()) {
+            // Ends the menu's loop, so that the test goes on to say why.
+            poll.stop();
+            menu->close();
         }
     });
+    // A menu that Qt closes before its item is clicked (as it closes them all
+    // when the application goes inactive) is told of.
+    bool closedUnclicked = false;
+    const QObject scope;
+    QObject::connect(menu, &QMenu::aboutToHide, &scope,
+                     [&] { closedUnclicked = closedUnclicked || !clicked; });
+    // Clicked as a person clicks: on a window that has the keyboard, which
+    // also lets the focus changes of a dialog closed just before settle.
+    activate(*button.window());
     poll.start();
+    const std::string scene = clickScene(button);
     QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return chosen; })) << "the menu did not open";
+    EXPECT_TRUE(waitUntil([&] { return chosen; }))
+        << "the menu of \"" << button.text().toStdString() << "\" "
+        << (closedUnclicked ? "closed before its item was clicked"
+            : opened        ? "did not show on the screen"
+                            : "did not open")
+        << "; the button was clicked " << scene;
 }
 
 void expectReopened(const AppController& app, const std::filesystem::path& folder,
                     const Project& saved) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app.window()));
     ASSERT_TRUE(waitUntil([&] { return app.startup()->isFinished(); }))
         << "the start-up did not end (was a question asked?)";
     const MainViewModel& document = app.editorGraph()->mainViewModel();
@@ -284,14 +339,15 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
             QAbstractButton* button =
                 answer && !answered ? test::buttonNamed(*question, *answer) : nullptr;
             if (button != nullptr) {
-                answered = true;
                 // Clicked through the window system once the question is where
                 // it shows: a click on a window still being placed lands on
                 // whatever lies there in the end, another answer or none.
-                watch.stop();
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(question));
-                QTest::mouseClick(button, Qt::LeftButton);
-                watch.start();
+                if (vexel::testing::isExposed(*question)) {
+                    answered = true;
+                    watch.stop();
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    watch.start();
+                }
                 return;
             } else {
                 asked = true;
@@ -307,7 +363,7 @@ std::optional<int> quitThrough(MainWindow& window, const std::function<void()>& 
         timedOut = true;
         QCoreApplication::exit(-1);
     });
-    limit.start(std::chrono::seconds(30));
+    limit.start(vexel::testing::patience());
     const int code = QApplication::exec();
     if (asked || timedOut) {
         // What was on the screen, for a quit that went otherwise than meant.

@@ -5,6 +5,7 @@
 #include "presentation/views/shell/MainWindow.h"
 #include "presentation/views/timeline/DraggableClipBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/Patience.h"
 
 #include <QFileDialog>
 #include <QList>
@@ -37,7 +38,7 @@ std::unique_ptr<AppController> startEditor(std::optional<std::filesystem::path> 
 void startPastWelcome(std::unique_ptr<AppController>& app);
 
 // Runs the event loop until the auto-save holds `project`, read back as the
-// next start reads it; false when it does not within 60 s.
+// next start reads it; false when it does not within the test's patience.
 bool waitForAutoSave(const Project& project);
 
 // The project the editor shows; the editor must be built.
@@ -45,18 +46,19 @@ const Project& shownProject(const AppController& app);
 
 // Runs the event loop until `done` holds, looking again at least every 20 ms
 // (files and worker threads change without an event); false when `limit`
-// passed first.
+// passed first: by default what is left of the test's time.
 bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
+               std::chrono::milliseconds limit = vexel::testing::patience());
 
-// The file panel titled `title`, once it shows; null after 30 s.
+// The file panel titled `title`, once it shows; null when it does not within
+// the test's patience.
 QFileDialog* waitForFilePanel(const QString& title);
 // Enters `path` in the panel's name field and presses Return.
 void answerFilePanel(QFileDialog& panel, const std::filesystem::path& path);
 
 // Brings `window` to the front with the keyboard focus, as a click on it
-// would; with no window manager nobody else does when a dialog over it
-// closes.
+// would, and waits until the window itself has the keyboard; with no window
+// manager nobody else does when a dialog over it closes.
 void activate(QWidget& window);
 
 // Clicks Skip on the tutorial's welcome, which a first launch shows, and
@@ -66,7 +68,8 @@ void skipWelcome(const AppController& app);
 // tutorial; a pointer cannot reach the window past it.
 void skipWelcomeIfShown(const AppController& app);
 
-// Opens the menu of `button` with a click and clicks its item `item`.
+// Opens the menu of `button` with a click on its window, which gets the
+// keyboard first, and clicks its item `item` once the menu shows.
 void chooseFromMenu(QToolButton& button, const QString& item);
 
 // Waits until the editor started on the project folder `folder` is built,

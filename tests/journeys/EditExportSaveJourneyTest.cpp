@@ -14,6 +14,7 @@
 #include "support/AnthropicEvents.h"
 #include "support/ForeignMedia.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitForWindow.h"
 #include "support/media/FrameAt.h"
 #include "support/media/MovieMaker.h"
 
@@ -220,7 +221,7 @@ void placelessExportSession(const std::vector<std::string>& arguments) {
     const auto lastWords = [&] {
         return chat.messages().empty() ? std::string() : chat.messages().back().content();
     };
-    ASSERT_TRUE(waitUntil([&] { return lastWords().starts_with("The video was not saved"); }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return lastWords().starts_with("The video was not saved"); }))
         << "the chat said: " << lastWords();
     announce(exportNotSaved + lastWords());
 
@@ -238,7 +239,7 @@ void placelessExportSession(const std::vector<std::string>& arguments) {
 void laterStartSession(const std::vector<std::string>&) {
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_NE(app, nullptr) << "another editor ran";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }))
         << "the start-up did not end (was a question asked?)";
     const std::vector<ChatMessage>& chat =
@@ -293,7 +294,7 @@ TEST(EditExportSaveJourney, ClipsSplitTitledUndoneExportedWithForeignMediaSavedA
                          {argument(media), argument(folder), argument(movie), argument(shownFile),
                           argument(secondMovie)},
                          home.environment(backend.baseURL()));
-    ASSERT_TRUE(editing.succeeds(180s)) << "the editing session's checks failed";
+    ASSERT_TRUE(editing.succeeds()) << "the editing session's checks failed";
     // The tool call and, after its result, the closing reply.
     EXPECT_EQ(backend.requestCount(), 2u);
 
@@ -364,7 +365,7 @@ TEST(EditExportSaveJourney, AMovieThatCannotBePutWhereAskedIsKeptThroughTheNextS
                               QString::fromLatin1(full ? "keep-folder" : "remove-folder")},
                              home.environment());
         const std::optional<QString> told =
-            session.waitForLineStartingWith(QString::fromLatin1(exportNotSaved), 180s);
+            session.waitForLineStartingWith(QString::fromLatin1(exportNotSaved));
         ASSERT_TRUE(told) << "the session did not say that the video was not saved";
         const std::string sentence = told->toStdString();
         const std::string opening =
@@ -378,26 +379,26 @@ TEST(EditExportSaveJourney, AMovieThatCannotBePutWhereAskedIsKeptThroughTheNextS
         const std::filesystem::path kept = sentence.substr(
             begin + keptAt.size(), sentence.size() - closing.size() - begin - keptAt.size());
         const std::optional<QString> keptLine =
-            session.waitForLineStartingWith(QString::fromLatin1(exportKept), 60s);
+            session.waitForLineStartingWith(QString::fromLatin1(exportKept));
         ASSERT_TRUE(keptLine);
         EXPECT_EQ(keptLine->toStdString(), "The video is kept at " + kept.string() + ".");
-        EXPECT_TRUE(session.succeeds(60s)) << "the session's checks failed";
+        EXPECT_TRUE(session.succeeds()) << "the session's checks failed";
         if (full) {
             EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a partial copy was left on the disk";
         }
 
         ChildSession later(laterStartSessionStep, {}, home.environment());
         const std::optional<QString> count =
-            later.waitForLineStartingWith(QString::fromLatin1(chatCount), 120s);
+            later.waitForLineStartingWith(QString::fromLatin1(chatCount));
         ASSERT_TRUE(count) << "the later start did not tell what its chat shows";
         EXPECT_EQ(*count, QStringLiteral("1"));
         const std::optional<QString> notice =
-            later.waitForLineStartingWith(QString::fromLatin1(chatSays), 10s);
+            later.waitForLineStartingWith(QString::fromLatin1(chatSays));
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->toStdString(), "An exported video that was not saved is kept in " +
                                              kept.parent_path().string() +
                                              ". Move it where you want it, or remove it.");
-        EXPECT_TRUE(later.succeeds(60s)) << "the later session's checks failed";
+        EXPECT_TRUE(later.succeeds()) << "the later session's checks failed";
         ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept << " went at the next start";
         EXPECT_NEAR(media::Asset::load(kept).duration.seconds(), 2.0, 0.05);
     }

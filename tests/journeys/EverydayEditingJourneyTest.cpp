@@ -34,6 +34,7 @@
 #include "presentation/views/timeline/TrackLanesView.h"
 #include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QAbstractButton>
@@ -85,7 +86,7 @@ void clickOn(QWidget& widget) {
 void pointerDoes(const QStringList& steps) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), steps);
-    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }))
         << "xdotool did not end";
     ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(xdotool.exitCode(), 0)
@@ -173,10 +174,10 @@ bool showsFrameAt(const PreviewViewModel& preview, const media::MediaTime& time)
 void waitForReload(const AppController& app, const std::optional<TaskHandle>& before,
                    const media::MediaTime& time) {
     const PreviewViewModel& preview = app.editorGraph()->previewViewModel();
-    ASSERT_TRUE(waitUntil([&] { return preview.loadingTask() != before; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return preview.loadingTask() != before; }))
         << "the preview did not rebuild";
     ASSERT_NO_FATAL_FAILURE(waitForPreview(app));
-    ASSERT_TRUE(waitUntil([&] { return showsFrameAt(preview, time); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return showsFrameAt(preview, time); }))
         << "the rebuilt preview does not show the frame at " << time.seconds() << " s";
 }
 
@@ -198,9 +199,9 @@ void everydaySession(const std::vector<std::string>& arguments) {
     const std::filesystem::path gtkFile = gtkSettingsFile(configHome);
     EXPECT_TRUE(reduceMotion()) << "the GTK settings file's animations=false was ignored";
     writeGtkAnimations(gtkFile, true);
-    EXPECT_TRUE(waitUntil([] { return !reduceMotion(); }, 10s)) << "animations=true not followed";
+    EXPECT_TRUE(waitUntil([] { return !reduceMotion(); })) << "animations=true not followed";
     writeGtkAnimations(gtkFile, false);
-    EXPECT_TRUE(waitUntil([] { return reduceMotion(); }, 10s)) << "animations=false not followed";
+    EXPECT_TRUE(waitUntil([] { return reduceMotion(); })) << "animations=false not followed";
 
     std::unique_ptr<AppController> app;
     ASSERT_NO_FATAL_FAILURE(startPastWelcome(app));
@@ -247,10 +248,10 @@ void everydaySession(const std::vector<std::string>& arguments) {
     clickOn(*barOf(*panel, clip.id));
     EXPECT_FALSE(field.hasFocus());
     test::press(window, QKeyCombination(Qt::Key_Delete));
-    ASSERT_TRUE(waitUntil([&] { return !shows(clip.id); }, 10s)) << "Delete left the clip";
+    ASSERT_TRUE(waitUntil([&] { return !shows(clip.id); })) << "Delete left the clip";
     EXPECT_TRUE(videoClips().empty());
     test::press(window, Qt::CTRL | Qt::Key_Z);
-    ASSERT_TRUE(waitUntil([&] { return shows(clip.id); }, 10s)) << "Ctrl+Z did not bring it back";
+    ASSERT_TRUE(waitUntil([&] { return shows(clip.id); })) << "Ctrl+Z did not bring it back";
     EXPECT_EQ(videoClips(), std::vector{clip});
     EXPECT_EQ(field.text().toStdString(), typed.toStdString());
 
@@ -266,14 +267,14 @@ void everydaySession(const std::vector<std::string>& arguments) {
         return !instructions.currentTask() && !messages.empty() &&
                messages.back().content() == kClosingReply;
     })) << "the assistant's reply did not arrive";
-    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 1; }));
     ASSERT_EQ(videoClips().size(), 2u);
     ASSERT_EQ(textClips().size(), 1u);
     EXPECT_EQ(textClips().front().assetName, "Hello");
     EXPECT_EQ(field.text().toStdString(), "");
     ASSERT_TRUE(field.hasFocus());
     test::press(window, Qt::CTRL | Qt::Key_Z);
-    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 0 && shows(clip.id); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 0 && shows(clip.id); }))
         << "Ctrl+Z in the emptied field did not undo the instruction";
     EXPECT_EQ(videoClips(), std::vector{clip}) << "one step back is the clip as dropped";
     EXPECT_TRUE(textClips().empty());
@@ -316,11 +317,10 @@ void everydaySession(const std::vector<std::string>& arguments) {
     test::saveScreen(window, QStringLiteral("journey-everyday-3-reply-words-selected.png"));
     QApplication::clipboard()->clear();
     test::press(window, Qt::CTRL | Qt::Key_C);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::clipboard()->text() == words; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return QApplication::clipboard()->text() == words; }))
         << "Ctrl+C did not copy the selected words";
     test::press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    ASSERT_TRUE(
-        waitUntil([&] { return shownTextBars(*panel) == 1 && videoClips().size() == 2; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 1 && videoClips().size() == 2; }))
         << "Ctrl+Shift+Z in the reply did not redo the instruction";
 
     // 5. The title clicked on the picture opens its inspector; one quick
@@ -331,16 +331,16 @@ void everydaySession(const std::vector<std::string>& arguments) {
     waitForPreview(*app);
     auto& view = dynamic_cast<PreviewPlayerView&>(window.mainView()->previewPane());
     PreviewOverlayWidget& overlay = view.overlay();
-    ASSERT_TRUE(waitUntil([&] { return overlay.drawnOverlays().size() == 1; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return overlay.drawnOverlays().size() == 1; }))
         << "the title does not show on the picture";
     const Uuid title = textClips().front().id;
     const QPoint onTitle = overlay.mapToGlobal(
         overlay.drawnOverlays().front().placement.outline().boundingRect().center().toPoint());
     const auto openInspector = [&](const char* screenshot) {
         ASSERT_NO_FATAL_FAILURE(xClick(onTitle));
-        ASSERT_TRUE(waitUntil([&] { return view.textInspector().form() != nullptr; }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return view.textInspector().form() != nullptr; }))
             << "a click on the title opened no inspector";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.textInspector().form()->window()));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(*view.textInspector().form()->window()));
         ASSERT_EQ(timeline.selectedClipId(), title);
         if (screenshot != nullptr) {
             test::saveScreen(window, QString::fromUtf8(screenshot));
@@ -357,7 +357,7 @@ void everydaySession(const std::vector<std::string>& arguments) {
         overlay.mapToGlobal(QPoint(int(picture.left()) + 8, int(picture.center().y())));
     ASSERT_FALSE(popup.contains(besideTitle)) << "the inspector covers the picture's left edge";
     ASSERT_NO_FATAL_FAILURE(xClick(besideTitle));
-    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }))
         << "one click beside the inspector left "
         << (inspectorClosed() ? "the title selected" : "the inspector open");
     test::saveScreen(window,
@@ -378,14 +378,14 @@ void everydaySession(const std::vector<std::string>& arguments) {
     const double seconds = timeline.displayDuration() / lanes.width();
     const double aimed = lanes.mapFromGlobal(onLanes).x() * seconds;
     ASSERT_NO_FATAL_FAILURE(xClick(onLanes));
-    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return inspectorClosed() && !timeline.selectedClipId(); }))
         << "one click on the lanes left "
         << (inspectorClosed() ? "the title selected" : "the inspector open");
     EXPECT_NEAR(preview.currentTime(), aimed, 2 * seconds) << "the click did not seek there";
 
     // Undone again, back to the clip as dropped.
     test::press(window, Qt::CTRL | Qt::Key_Z);
-    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 0 && shows(clip.id); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return shownTextBars(*panel) == 0 && shows(clip.id); }))
         << "Ctrl+Z after the clicks did not undo the instruction";
     EXPECT_EQ(videoClips(), std::vector{clip});
 
@@ -446,7 +446,7 @@ void everydayReopened(const std::vector<std::string>& arguments) {
     }
     scrub.moveTo(at).release(at);
     test::settle();
-    ASSERT_TRUE(waitUntil([&] { return showsFrameAt(preview, twoSeconds); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return showsFrameAt(preview, twoSeconds); }))
         << "the playhead is at " << preview.currentTime() << " s";
     playhead = preview.currentTime();
     ASSERT_GE(playhead, 2.0);
@@ -457,7 +457,7 @@ void everydayReopened(const std::vector<std::string>& arguments) {
     // preview stays there.
     std::optional<TaskHandle> loaded = preview.loadingTask();
     test::press(window, Qt::CTRL | Qt::Key_B);
-    ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 2; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 2; }))
         << "the clip was not split";
     EXPECT_DOUBLE_EQ(timeline.project().videoClips().front().timeRange.duration, playhead);
     ASSERT_NO_FATAL_FAILURE(waitForReload(*app, loaded, twoSeconds));
@@ -468,7 +468,7 @@ void everydayReopened(const std::vector<std::string>& arguments) {
     // where it was.
     loaded = preview.loadingTask();
     test::press(window, Qt::CTRL | Qt::Key_Z);
-    ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 1; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 1; }))
         << "the split was not undone";
     EXPECT_EQ(timeline.project().videoClips(), std::vector{clip});
     ASSERT_NO_FATAL_FAILURE(waitForReload(*app, loaded, twoSeconds));
@@ -486,7 +486,11 @@ void everydayReopened(const std::vector<std::string>& arguments) {
          {std::pair{zoomIn, 1.25}, std::pair{zoomIn, 1.5625}, std::pair{zoomIn, 1.953125},
           std::pair{zoomOut, 1.5625}, std::pair{zoomOut, 1.25}, std::pair{zoomOut, 1.0}}) {
         ASSERT_NO_FATAL_FAILURE(xClick(spot));
-        EXPECT_DOUBLE_EQ(timeline.zoomLevel(), zoom) << "a click where a zoom button stood";
+        // The X server passes the click on in its own time.
+        EXPECT_TRUE(waitUntil([&] { return std::abs(timeline.zoomLevel() - zoom) < 1e-9; }))
+            << "a click where a zoom button stood left the zoom at " << timeline.zoomLevel()
+            << ", not " << zoom;
+        test::settle();
         EXPECT_EQ(centreOf(*panel->zoomInButton()), zoomIn);
         EXPECT_EQ(centreOf(*panel->zoomOutButton()), zoomOut);
         if (zoom == 1.953125) {
@@ -509,26 +513,26 @@ void everydayReopened(const std::vector<std::string>& arguments) {
     const auto before = places();
     ASSERT_FALSE(before.second.isEmpty());
     ASSERT_NO_FATAL_FAILURE(xClick(before.second.center()));
-    ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }));
     ASSERT_NO_FATAL_FAILURE(xClick(ruler->mapToGlobal(onRuler(8))));
-    ASSERT_TRUE(waitUntil([&] { return preview.currentTime() > 7; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return preview.currentTime() > 7; }));
     ASSERT_EQ(timeline.selectedClipId(), clip.id);
     test::press(window, Qt::CTRL | Qt::Key_B);
     auto* banner = window.findChild<ErrorBannerView*>();
     ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }, 10s)) << "no banner came";
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); })) << "no banner came";
     EXPECT_EQ(banner->messageText().toStdString(), "Cannot split clip here");
     EXPECT_EQ(places(), before) << "the banner moved the timeline";
     test::saveScreen(window, QStringLiteral("journey-everyday-8-banner-over-the-header.png"));
     TrackLanesView& lanes = *panel->content()->lanes();
     ASSERT_NO_FATAL_FAILURE(
         xClick(lanes.mapToGlobal(QPoint(lanes.width() * 3 / 4, lanes.height() - 4))));
-    ASSERT_TRUE(waitUntil([&] { return !timeline.selectedClipId(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !timeline.selectedClipId(); }));
     ASSERT_NO_FATAL_FAILURE(xClick(before.second.center()));
-    EXPECT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return timeline.selectedClipId() == clip.id; }))
         << "the click aimed at the clip missed it";
     ASSERT_NO_FATAL_FAILURE(xClick(centreOf(*banner->dismissButton())));
-    ASSERT_TRUE(waitUntil([&] { return banner->isHidden(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return banner->isHidden(); }));
     EXPECT_EQ(places(), before) << "the banner's going moved the timeline";
     EXPECT_EQ(timeline.project().videoClips(), std::vector{clip});
 }
@@ -562,7 +566,7 @@ TEST(EverydayEditingJourney,
 
     ChildSession editing(everydaySessionStep,
                          {argument(clipFile), argument(folder), argument(shownFile)}, environment);
-    ASSERT_TRUE(editing.succeeds(180s)) << "the editing session's checks failed";
+    ASSERT_TRUE(editing.succeeds()) << "the editing session's checks failed";
     // The two tool calls and, after their results, the closing reply.
     EXPECT_EQ(backend.requestCount(), 2u);
 

@@ -26,6 +26,7 @@
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "support/NameSquatter.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -38,6 +39,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,26 +68,34 @@ constexpr const char* readyForAnotherFolder = "journey: ready for another folder
 constexpr const char* mediaStaged = "journey: media staged";
 constexpr const char* workAutoSaved = "journey: work auto-saved";
 constexpr const char* secondEditor = "journey: a second editor started";
-constexpr const char* waitingForAnswer = "journey: waiting for the running editor";
+constexpr const char* runningEditorKilled = "journey: the running editor killed at ";
 constexpr const char* workSaved = "journey: work saved";
 
 // The debug line a start writes once its folder has gone out to the running
 // editor and it waits for the answer.
 constexpr std::string_view waitingLogLine = "[App] Waiting for the running editor to answer";
 
-// Logs as main() does, and announces when the start waits for the running
-// editor's answer, the moment a journey kills that editor.
-class AnnouncingLogger final : public Logger {
+// Logs as main() does, and kills the running editor, the process `editor`,
+// the first time the start waits for its answer, announcing the moment. The
+// start gives the editor 1.5 s to answer: a journey slowed by a busy machine
+// could see the start wait and kill the editor only once it has given up.
+class KillingLogger final : public Logger {
 public:
+    explicit KillingLogger(pid_t editor)
+        : editor_(editor) {}
+
     void log(LogLevel level, std::string_view message) override { inner_.log(level, message); }
     void logPublic(LogLevel level, std::string_view message) override {
-        if (message == waitingLogLine) {
-            announce(waitingForAnswer);
+        if (message == waitingLogLine && editor_ != 0) {
+            ::kill(editor_, SIGKILL);
+            editor_ = 0;
+            announce(runningEditorKilled + std::to_string(sinceBoot().count()));
         }
         inner_.logPublic(level, message);
     }
 
 private:
+    pid_t editor_;
     StreamLogger inner_{stderr};
 };
 
@@ -109,7 +119,7 @@ void click(QMessageBox& question, const QString& button) {
 // and unchanged.
 void expectOpened(const AppController& app, const std::filesystem::path& folder) {
     const MainViewModel& document = app.editorGraph()->mainViewModel();
-    ASSERT_TRUE(waitUntil([&] { return document.currentProjectURL() == folder; }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return document.currentProjectURL() == folder; }))
         << "the folder handed over did not open: " << folder;
     EXPECT_EQ(shownProject(app), ProjectPersistenceService().load(folder));
     EXPECT_FALSE(document.isDirty());
@@ -129,7 +139,7 @@ void receivingSession(const std::vector<std::string>& arguments) {
     elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
     elsewhere.resize(400, 300);
     elsewhere.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(elsewhere));
     activate(elsewhere);
     ASSERT_FALSE(app->window().isActiveWindow());
 
@@ -187,7 +197,7 @@ void handedDuringExportSession(const std::vector<std::string>& arguments) {
     QFileDialog* exportPanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
     ASSERT_NE(exportPanel, nullptr);
     announce(exportPanelOpen);
-    ASSERT_TRUE(waitUntil([&] { return app->lastHandOver().has_value(); }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return app->lastHandOver().has_value(); }))
         << "no folder was handed over";
     // Given the time it takes to open a folder or ask, nothing comes beside
     // the panel: not the other project, nor the question about this one.
@@ -251,7 +261,7 @@ void addUnsavedTitle(EditorGraph& graph, const std::string& text) {
 void handOverBeside(AppController& app, const char* step, QMessageBox* open = nullptr) {
     const std::optional<TaskHandle> before = app.lastHandOver();
     announce(step);
-    ASSERT_TRUE(waitUntil([&] { return app.lastHandOver() != before; }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return app.lastHandOver() != before; }))
         << "no folder was handed over";
     const std::optional<std::filesystem::path> shown =
         app.editorGraph()->mainViewModel().currentProjectURL();
@@ -270,9 +280,9 @@ void handOverBeside(AppController& app, const char* step, QMessageBox* open = nu
 void expectSavedThenOpened(const AppController& app, const std::filesystem::path& saved,
                            const std::string& title, const std::filesystem::path& handed) {
     const MainViewModel& document = app.editorGraph()->mainViewModel();
-    ASSERT_TRUE(waitUntil(
-        [&] { return shownQuestion() != nullptr || document.currentProjectURL() == handed; }, 60s))
-        << "the folder handed over did not open";
+    ASSERT_TRUE(waitUntil([&] {
+        return shownQuestion() != nullptr || document.currentProjectURL() == handed;
+    })) << "the folder handed over did not open";
     if (QMessageBox* question = shownQuestion()) {
         ADD_FAILURE() << "asked \"" << question->text().toStdString() << "\" with nothing unsaved";
         ASSERT_NO_FATAL_FAILURE(click(*question, QStringLiteral("Cancel")));
@@ -368,7 +378,7 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
         activate(window);
         test::press(window, keys);
         ASSERT_TRUE(waitUntil([&] { return opened() != nullptr && opened()->isVisible(); }));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened()));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(*opened()));
         ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QString::fromLatin1(typed)));
         ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, step));
         EXPECT_TRUE(opened() != nullptr && opened()->isVisible());
@@ -384,10 +394,10 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
 void holdingSession(const std::vector<std::string>&) {
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_NE(app, nullptr) << "another editor ran";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     test::awaitTask(app->startup()->finished());
     announce(editorRunning);
-    waitUntil([] { return false; }, 120s);
+    waitUntil([] { return false; });
     ADD_FAILURE() << "the session was not killed";
 }
 
@@ -399,7 +409,7 @@ void stagingSession(const std::vector<std::string>& arguments) {
 
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_NE(app, nullptr) << "another editor ran";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     test::awaitTask(app->startup()->finished());
     auto* panel = app->window().findChild<TimelinePanel*>();
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
@@ -408,12 +418,12 @@ void stagingSession(const std::vector<std::string>& arguments) {
     writeProject(timeline.project(), projectFile);
     announce(mediaStaged);
 
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(goAhead); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(goAhead); }));
     const Project last = timeline.project();
     ASSERT_TRUE(waitForAutoSave(last)) << "the auto-save never held the work";
     writeProject(last, projectFile);
     announce(workAutoSaved);
-    waitUntil([] { return false; }, 120s);
+    waitUntil([] { return false; });
     ADD_FAILURE() << "the session was not killed";
 }
 
@@ -435,11 +445,12 @@ void secondStart(const std::vector<std::string>&) {
 }
 
 void takingOverSession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 1u) << "the folder to hand over";
+    ASSERT_EQ(arguments.size(), 2u) << "the folder to hand over, the running editor's process";
     std::unique_ptr<AppController> app =
-        startEditor(std::filesystem::path(arguments[0]), std::make_shared<AnnouncingLogger>());
+        startEditor(std::filesystem::path(arguments[0]),
+                    std::make_shared<KillingLogger>(pid_t(std::stol(arguments[1]))));
     ASSERT_NE(app, nullptr) << "the folder went to an editor that was killed";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     QMessageBox* question = test::waitForQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), QStringLiteral("Recover unsaved changes?"));
@@ -467,7 +478,7 @@ void keepingSession(const std::vector<std::string>& arguments) {
 
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_NE(app, nullptr) << "another editor ran";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
     EXPECT_FALSE(app->isUnguarded()) << "the first editor is not sure it runs alone";
     activate(app->window());
@@ -482,10 +493,10 @@ void keepingSession(const std::vector<std::string>& arguments) {
     writeProject(timeline.project(), projectFile);
     announce(mediaStaged);
 
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(goAhead); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(goAhead); }));
     ASSERT_NO_FATAL_FAILURE(saveWithKeys(app->window(), saveFolder));
     announce(workSaved);
-    waitUntil([] { return false; }, 120s);
+    waitUntil([] { return false; });
     ADD_FAILURE() << "the session was not killed";
 }
 
@@ -493,7 +504,7 @@ void openingSession(const std::vector<std::string>& arguments) {
     ASSERT_EQ(arguments.size(), 1u) << "the folder handed over";
     std::unique_ptr<AppController> app = startEditor();
     ASSERT_NE(app, nullptr) << "another editor ran";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
     announce(editorRunning);
     ASSERT_NO_FATAL_FAILURE(expectOpened(*app, std::filesystem::path(arguments[0])));
@@ -516,7 +527,7 @@ void endingSession(const std::vector<std::string>& arguments) {
         ADD_FAILURE() << "the session was not killed";
         return;
     }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     ASSERT_TRUE(waitUntil([&] { return app->startup()->isFinished(); }));
     skipWelcomeIfShown(*app);
     EXPECT_EQ(how == "keys" ? quitWithKeys(app->window()) : quitByClosing(app->window()),
@@ -549,7 +560,7 @@ namespace {
 
 // Starts the program as a user does, over the journey's folders, from
 // `workingFolder`, and waits for it to end; its exit code, or none when it
-// crashed or still ran after 30 s (it is killed then).
+// crashed or still ran when the test's patience ran out (it is killed then).
 std::optional<int> runProgram(const JourneyHome& home, const QStringList& arguments,
                               const std::filesystem::path& workingFolder) {
     QProcess program;
@@ -559,7 +570,7 @@ std::optional<int> runProgram(const JourneyHome& home, const QStringList& argume
     program.setWorkingDirectory(argument(workingFolder));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start();
-    if (!program.waitForFinished(30'000)) {
+    if (!program.waitForFinished(int(vexel::testing::patience().count()))) {
         program.kill();
         program.waitForFinished();
         return std::nullopt;
@@ -571,7 +582,8 @@ std::optional<int> runProgram(const JourneyHome& home, const QStringList& argume
 }
 
 // Starts the program over `environment` into `program` and waits until its
-// window shows; how long that took, or none when it did not within 30 s.
+// window shows; how long that took, or none when it did not within the test's
+// patience.
 std::optional<std::chrono::milliseconds> startUntilWindowShows(QProcess& program,
                                                                QProcessEnvironment environment) {
     // The line that says so is a debug line.
@@ -581,9 +593,10 @@ std::optional<std::chrono::milliseconds> startUntilWindowShows(QProcess& program
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.setReadChannel(QProcess::StandardError);
     const auto before = std::chrono::steady_clock::now();
+    const auto limit = vexel::testing::patience();
     program.start();
     QByteArray written;
-    while (std::chrono::steady_clock::now() - before < 30s &&
+    while (std::chrono::steady_clock::now() - before < limit &&
            (program.waitForReadyRead(100) || program.state() != QProcess::NotRunning)) {
         const QByteArray bytes = program.readAllStandardError();
         std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stderr);
@@ -617,14 +630,14 @@ TEST(HandOverJourney, AFolderGivenToASecondStartOpensInTheRunningEditor) {
 
     ChildSession running(receivingSessionStep, {argument(first), argument(second)},
                          home.environment());
-    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(readyForFolder), 120s));
+    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(readyForFolder)));
     // Started in the projects folder with the folder's bare name, as from a
     // terminal: the editor, elsewhere, gets the whole path.
     EXPECT_EQ(runProgram(home, {QStringLiteral("Film A")}, projects), 0)
         << "the second start did not hand its folder over and end";
-    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(readyForAnotherFolder), 60s));
+    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(readyForAnotherFolder)));
     EXPECT_EQ(runProgram(home, {argument(second)}, home.path()), 0);
-    EXPECT_TRUE(running.succeeds(60s)) << "the running editor's checks failed";
+    EXPECT_TRUE(running.succeeds()) << "the running editor's checks failed";
 }
 
 // A folder handed over while the user names the place of an exported movie
@@ -647,10 +660,10 @@ TEST(HandOverJourney, AFolderHandedOverDuringAnExportsSavePanelOpensOnceTheMovie
                              {argument(clip), argument(projects / "Exported Film"),
                               argument(handed), argument(movie), QString::fromLatin1(edit)},
                              home.environment());
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(exportPanelOpen), 180s));
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(exportPanelOpen)));
         EXPECT_EQ(runProgram(home, {argument(handed)}, home.path()), 0)
             << "the later start did not hand its folder over and end";
-        EXPECT_TRUE(running.succeeds(120s)) << "the running editor's checks failed";
+        EXPECT_TRUE(running.succeeds()) << "the running editor's checks failed";
         ASSERT_TRUE(std::filesystem::is_regular_file(movie));
         EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), 2.0, 0.05);
     }
@@ -676,18 +689,18 @@ TEST(HandOverJourney, AFolderHandedOverWaitsForWhatTheUserAnswersOrTypesIn) {
                            handOverBesideAddText, handOverBesideSettings, handOverBesidePalette};
     for (std::size_t n = 0; n < handed.size(); ++n) {
         SCOPED_TRACE(steps[n]);
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(steps[n]), 180s));
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(steps[n])));
         EXPECT_EQ(runProgram(home, {argument(handed[n])}, home.path()), 0)
             << "the later start did not hand its folder over and end";
     }
-    EXPECT_TRUE(running.succeeds(120s)) << "the running editor's checks failed";
+    EXPECT_TRUE(running.succeeds()) << "the running editor's checks failed";
 }
 
 TEST(HandOverJourney, AKilledEditorBlocksNoStartAndOfStartsAtOnceOneRuns) {
     const JourneyHome home;
     {
         ChildSession killed(holdingSessionStep, {}, home.environment());
-        ASSERT_TRUE(killed.waitForLine(QString::fromLatin1(editorRunning), 120s));
+        ASSERT_TRUE(killed.waitForLine(QString::fromLatin1(editorRunning)));
         killed.kill();
         ASSERT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
     }
@@ -710,7 +723,7 @@ TEST(HandOverJourney, AKilledEditorBlocksNoStartAndOfStartsAtOnceOneRuns) {
             return start->state() == QProcess::NotRunning;
         });
     };
-    EXPECT_TRUE(waitUntil([&] { return ended() >= 2; }, 60s))
+    EXPECT_TRUE(waitUntil([&] { return ended() >= 2; }))
         << "the starts after the killed editor did not hand over to one of them";
     QProcess* editor = nullptr;
     for (const std::unique_ptr<QProcess>& start : starts) {
@@ -741,7 +754,7 @@ TEST(HandOverJourney, ASecondStartLeavesTheRunningEditorsMediaAndAutoSave) {
     ChildSession running(stagingSessionStep,
                          {argument(clip), argument(projectFile), argument(goAhead)},
                          home.environment());
-    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
+    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged)));
     const std::optional<std::filesystem::path> staged =
         readProject(projectFile).videoClips().front().assetURL;
     ASSERT_TRUE(staged && std::filesystem::exists(*staged));
@@ -751,14 +764,14 @@ TEST(HandOverJourney, ASecondStartLeavesTheRunningEditorsMediaAndAutoSave) {
         home / "data" / "com.vexel.app" / "autosave" / "project.json";
     for (const bool autoSaved : {false, true}) {
         ChildSession later(secondStartStep, {}, home.environment());
-        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
+        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver)))
             << "the later start did not hand over" << (autoSaved ? " (auto-saved)" : "");
-        EXPECT_TRUE(later.succeeds(60s));
+        EXPECT_TRUE(later.succeeds());
         EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
         EXPECT_EQ(running.process().state(), QProcess::Running);
         if (!autoSaved) {
             std::ofstream(goAhead).put('\n');
-            ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workAutoSaved), 120s));
+            ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workAutoSaved)));
         } else {
             EXPECT_TRUE(std::filesystem::exists(autoSave)) << "the running editor's auto-save went";
         }
@@ -767,7 +780,7 @@ TEST(HandOverJourney, ASecondStartLeavesTheRunningEditorsMediaAndAutoSave) {
     // The work and its media are there for the start after a crash.
     running.kill();
     ChildSession recovered(recoverSessionStep, {argument(projectFile)}, home.environment());
-    EXPECT_TRUE(recovered.succeeds(120s)) << "the recovering session's checks failed";
+    EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
 }
 
 TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderThanFifteenSeconds) {
@@ -779,7 +792,7 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     ChildSession first(steadySessionStep,
                        {QStringLiteral("fresh"), QStringLiteral("1"), QStringLiteral("edit")},
                        home.environment());
-    ASSERT_TRUE(first.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s))
+    ASSERT_TRUE(first.waitForLineStartingWith(QString::fromLatin1(recoveredLine)))
         << "the first editor did not start";
     std::vector<Edit> edits;
     ASSERT_NO_FATAL_FAILURE(collectEdits(first, 1, spans.next(), edits));
@@ -787,21 +800,23 @@ TEST(HandOverJourney, AnEditorKilledWhileAStartHandsItAFolderLosesNoEditOlderTha
     // Frozen, the editor cannot answer: the start's folder waits in its socket
     // when the editor is killed.
     first.freeze();
-    ChildSession second(takingOverSessionStep, {argument(folder)}, home.environment());
-    ASSERT_TRUE(second.waitForLine(QString::fromLatin1(waitingForAnswer), 60s))
-        << "the second start did not hand its folder to the running editor";
-    const std::chrono::nanoseconds killedAt = sinceBoot();
-    first.kill();
+    ChildSession second(takingOverSessionStep,
+                        {argument(folder), QString::number(first.process().processId())},
+                        home.environment());
+    const std::optional<QString> killed =
+        second.waitForLineStartingWith(QString::fromLatin1(runningEditorKilled));
+    ASSERT_TRUE(killed) << "the second start did not hand its folder to the running editor";
+    const std::chrono::nanoseconds killedAt(killed->toLongLong());
+    ASSERT_TRUE(first.waitForExit()) << "the killed editor did not end";
     ASSERT_EQ(first.process().exitStatus(), QProcess::CrashExit);
     collectLastEdits(first, edits);
     std::printf("handed over editing: killed after %zu edits\n", edits.size());
 
     const std::optional<QString> recovered =
-        second.waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
+        second.waitForLineStartingWith(QString::fromLatin1(recoveredLine));
     ASSERT_TRUE(recovered) << "the second start did not become the editor";
     expectEditsKept({}, split(*recovered), edits, killedAt, 1);
-    // Longer than any of its own waits, so that it says which one failed.
-    EXPECT_TRUE(second.succeeds(120s)) << "the second start's checks failed";
+    EXPECT_TRUE(second.succeeds()) << "the second start's checks failed";
 }
 
 // No state of the instance folder lets a later start run beside the editor;
@@ -880,7 +895,7 @@ TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
                               argument(saved),
                               QString::fromLatin1(readOnlyData ? "none" : "auto-save")},
                              environment);
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged), 120s));
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(mediaStaged)));
         const std::optional<std::filesystem::path> staged =
             readProject(projectFile).videoClips().front().assetURL;
         ASSERT_TRUE(staged && std::filesystem::exists(*staged));
@@ -890,15 +905,15 @@ TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
 
         if (otherData) {
             ChildSession later(holdingSessionStep, {}, laterEnvironment);
-            ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning), 120s))
+            ASSERT_TRUE(later.waitForLine(QString::fromLatin1(editorRunning)))
                 << "the editor over the other data folder did not start";
             // Ended before the first one saves, so that its window takes no keys.
             later.kill();
         } else {
             ChildSession later(secondStartStep, {}, laterEnvironment);
-            EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
+            EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver)))
                 << "the later start did not hand over";
-            EXPECT_TRUE(later.succeeds(60s));
+            EXPECT_TRUE(later.succeeds());
         }
         EXPECT_TRUE(std::filesystem::exists(*staged)) << "the running editor's media went";
         const std::filesystem::path autoSave =
@@ -908,7 +923,7 @@ TEST(HandOverJourney, NoStartBesideTheRunningEditorTakesItsWork) {
         ASSERT_EQ(running.process().state(), QProcess::Running);
 
         std::ofstream(goAhead).put('\n');
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved), 120s))
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(workSaved)))
             << "the running editor could not save its work";
         const Project kept = ProjectPersistenceService().load(saved);
         ASSERT_EQ(kept.videoClips().size(), 1u);
@@ -973,7 +988,7 @@ TEST(HandOverJourney, AnEditorStartsAndIsReachedAtOnceWhateverHoldsItsNameOrSock
         }
 
         ChildSession running(openingSessionStep, {argument(folder)}, environment);
-        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning), 120s));
+        ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning)));
         QProcess start;
         start.setProgram(QStringLiteral(VEXEL_PROGRAM));
         start.setArguments({argument(folder)});
@@ -991,7 +1006,7 @@ TEST(HandOverJourney, AnEditorStartsAndIsReachedAtOnceWhateverHoldsItsNameOrSock
         EXPECT_TRUE(ended && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0)
             << "the start did not hand its folder over";
         EXPECT_LT(took, 10s);
-        EXPECT_TRUE(running.succeeds(60s)) << "the running editor did not open the folder";
+        EXPECT_TRUE(running.succeeds()) << "the running editor did not open the folder";
     }
 }
 
@@ -1017,10 +1032,10 @@ TEST(HandOverJourney, AStartAfterAnEditorEndedShowsItsWindowWithinFiveSecondsWha
             ChildSession ended(step, how ? QStringList{QString::fromLatin1(how)} : QStringList{},
                                home.environment());
             if (killedAfter) {
-                ASSERT_TRUE(ended.waitForLine(QString::fromLatin1(killedAfter), 120s));
+                ASSERT_TRUE(ended.waitForLine(QString::fromLatin1(killedAfter)));
                 ended.kill();
             } else {
-                ASSERT_TRUE(ended.succeeds(120s)) << "the editor did not end";
+                ASSERT_TRUE(ended.succeeds()) << "the editor did not end";
             }
         }
         vexel::testing::NameSquatter squatter(editorName(home.environment()),
@@ -1047,12 +1062,12 @@ TEST(HandOverJourney, AStartTellsWithinTwoSecondsWhichFolderAnEditorThatDoesNotA
     const std::filesystem::path folder = home / "projects" / "Handed Film";
     saveProjectFolder(folder, "Music");
     ChildSession running(holdingSessionStep, {}, home.environment());
-    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning), 120s));
+    ASSERT_TRUE(running.waitForLine(QString::fromLatin1(editorRunning)));
     running.freeze();
 
     ChildSession start(unansweredStartStep, {argument(folder)}, home.environment());
     const std::optional<QString> told =
-        start.waitForLineStartingWith(QString::fromLatin1(toldLine), 60s);
+        start.waitForLineStartingWith(QString::fromLatin1(toldLine));
     ASSERT_TRUE(told) << "the start said nothing";
     const qsizetype colon = told->indexOf(QLatin1Char(':'));
     EXPECT_LT(told->left(colon).toInt(), 2000) << told->toStdString();
@@ -1062,7 +1077,7 @@ TEST(HandOverJourney, AStartTellsWithinTwoSecondsWhichFolderAnEditorThatDoesNotA
                        "\u201cHanded Film\u201d was not opened.")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(argument(folder))) << message.toStdString();
-    EXPECT_TRUE(start.succeeds(60s));
+    EXPECT_TRUE(start.succeeds());
     running.kill();
 }
 

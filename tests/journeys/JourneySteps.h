@@ -140,11 +140,11 @@ inline constexpr const char* handedOver = "journey: handed over";
 void secondStart(const std::vector<std::string>& arguments);
 
 // A start with the project folder given as first argument while a frozen
-// editor holds the lock: announces when it waits for that editor's answer,
-// becomes the editor once that one is killed, answers Recover, announces the
-// texts it recovered as the steady session does, and checks that the folder
-// then opens once "Don't Save" answers the question about the recovered
-// work.
+// editor, the process given as second argument, holds the lock: kills that
+// editor the moment it waits for its answer, announcing when, becomes the
+// editor, answers Recover, announces the texts it recovered as the steady
+// session does, and checks that the folder then opens once "Don't Save"
+// answers the question about the recovered work.
 inline constexpr const char* takingOverSessionStep = "taking-over-session";
 void takingOverSession(const std::vector<std::string>& arguments);
 

@@ -48,8 +48,7 @@ void reopenSavedFolder(const JourneyHome& home, const char* step,
     const std::filesystem::path savedFile = home / "saved-project.json";
     writeProject(saved, savedFile);
     ChildSession reopened(step, {argument(folder), argument(savedFile)}, home.environment());
-    EXPECT_TRUE(reopened.succeeds(std::chrono::seconds(120)))
-        << "the reopened editor's checks failed";
+    EXPECT_TRUE(reopened.succeeds()) << "the reopened editor's checks failed";
 }
 
 } // namespace vexel::journeys

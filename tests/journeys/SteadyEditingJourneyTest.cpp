@@ -13,8 +13,10 @@
 #include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -68,14 +70,29 @@ void steadySession(const std::vector<std::string>& arguments) {
         arguments.size() == 4u ? std::optional<std::filesystem::path>(arguments[3]) : std::nullopt;
 
     std::unique_ptr<AppController> app = startEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     if (recover) {
-        QMessageBox* question = test::waitForQuestion();
-        if (question == nullptr) {
+        // The question comes within the start-up, which ends without one when
+        // there is nothing to recover.
+        const auto question = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box != nullptr && box->isVisible()) {
+                    return box;
+                }
+            }
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            return (question() != nullptr && vexel::testing::isExposed(*question())) ||
+                   (app->startup() && app->startup()->isFinished());
+        })) << "the start-up neither asked about recovery nor ended";
+        if (question() == nullptr) {
+            ADD_FAILURE() << "no question was opened";
             announce(recoveredLine); // nothing to recover
             return;
         }
-        QAbstractButton* recoverButton = test::buttonNamed(*question, QStringLiteral("Recover"));
+        QAbstractButton* recoverButton = test::buttonNamed(*question(), QStringLiteral("Recover"));
         ASSERT_NE(recoverButton, nullptr);
         QTest::mouseClick(recoverButton, Qt::LeftButton);
     }
@@ -98,7 +115,8 @@ void steadySession(const std::vector<std::string>& arguments) {
     }
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pause(2000, 3000);
-    const auto until = std::chrono::steady_clock::now() + 120s;
+    // Until it is killed, or the test's time is all but up.
+    const auto until = std::chrono::steady_clock::now() + vexel::testing::patience();
     for (int n = 1; std::chrono::steady_clock::now() < until; ++n) {
         const std::string name = "S" + session + " edit " + std::to_string(n);
         const std::chrono::nanoseconds made = addText(*panel, timeline, name);
@@ -143,7 +161,7 @@ struct SteadyEditor {
         }
         child = std::make_unique<ChildSession>(steadySessionStep, arguments, environment);
         const std::optional<QString> recovered =
-            child->waitForLineStartingWith(QString::fromLatin1(recoveredLine), 120s);
+            child->waitForLineStartingWith(QString::fromLatin1(recoveredLine));
         ASSERT_TRUE(recovered) << "session " << label << " did not start";
         const std::vector<std::string> names = split(*recovered);
         if (!fresh) {
@@ -177,7 +195,7 @@ TEST(SteadyEditingJourney, EveryEditOlderThanFifteenSecondsSurvivesAKill) {
         ASSERT_NO_FATAL_FAILURE(editor.kill());
     }
     ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
-    EXPECT_TRUE(editor.child->succeeds(60s)) << "the last session's checks failed";
+    EXPECT_TRUE(editor.child->succeeds()) << "the last session's checks failed";
 }
 
 // A clean-up tool empties the instance folder while the user edits, and the
@@ -197,13 +215,13 @@ TEST(SteadyEditingJourney, AnInstanceFolderRemovedMidwayLosesNoEditOlderThanFift
     std::filesystem::remove_all(home / "data" / "com.vexel.app" / "instance");
     {
         ChildSession later(secondStartStep, {}, home.environment());
-        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver), 60s))
+        EXPECT_TRUE(later.waitForLine(QString::fromLatin1(handedOver)))
             << "the later start ran beside the editor";
-        EXPECT_TRUE(later.waitForExit(60s));
+        EXPECT_TRUE(later.waitForExit());
     }
     ASSERT_NO_FATAL_FAILURE(editor.kill());
     ASSERT_NO_FATAL_FAILURE(editor.start(false, false));
-    EXPECT_TRUE(editor.child->succeeds(60s)) << "the next session's checks failed";
+    EXPECT_TRUE(editor.child->succeeds()) << "the next session's checks failed";
 }
 
 // The imported media files, staged as "<UUID>_<name>", that any editor keeps
@@ -270,7 +288,7 @@ TEST(SteadyEditingJourney, TwoEditorsOverOneCacheFolderLoseNoEditAndNoStagedFile
     EXPECT_GE(staged.size(), 2u) << "the clips were not staged";
     for (SteadyEditor* editor : {&a, &b}) {
         ASSERT_NO_FATAL_FAILURE(editor->start(false, false));
-        EXPECT_TRUE(editor->child->succeeds(60s)) << editor->name << "'s last checks failed";
+        EXPECT_TRUE(editor->child->succeeds()) << editor->name << "'s last checks failed";
         expectStagedKept("at a start after both were killed");
     }
 }

@@ -1,5 +1,7 @@
 #include "journeys/SteadyEdits.h"
 
+#include "support/Patience.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +59,7 @@ void collectEdits(ChildSession& child, int session, std::chrono::milliseconds ed
     while (!until || std::chrono::steady_clock::now() < *until) {
         const auto left = until ? std::chrono::duration_cast<std::chrono::milliseconds>(
                                       *until - std::chrono::steady_clock::now())
-                                : std::chrono::milliseconds(std::chrono::seconds(60));
+                                : vexel::testing::patience();
         const std::optional<QString> line =
             child.waitForLineStartingWith(QString::fromLatin1(editLine), left);
         if (!line) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -9,9 +11,9 @@ namespace vexel::testing {
 
 // Runs the thread's event loop until `done()` holds, waking only for events;
 // false when it does not hold within `limit`, which is only a guard against a
-// hang.
+// hang: by default what is left of the test's time.
 template <typename Condition>
-bool runEventsUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+bool runEventsUntil(Condition done, std::chrono::milliseconds limit = patience()) {
     bool timedOut = false;
     QTimer guard;
     guard.setSingleShot(true);

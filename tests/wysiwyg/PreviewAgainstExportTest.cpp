@@ -13,6 +13,7 @@
 #include "presentation/views/preview/PreviewOverlayWidget.h"
 #include "presentation/views/preview/VideoSurface.h"
 #include "support/Psnr.h"
+#include "support/WaitForWindow.h"
 #include "support/media/FrameAt.h"
 #include "support/media/ReferenceProject.h"
 
@@ -90,7 +91,7 @@ TEST(PreviewAgainstExport, ThePreviewShowsWhatTheExportWritesAtFiveTimes) {
     // The composition is 16:9, as the pane is: the picture fills it.
     view.resize(1920, 1080);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(view));
     test::settle();
     ASSERT_EQ(view.surface().deviceContentRect(), QRect(0, 0, 1920, 1080));
 

@@ -6,6 +6,7 @@
 #include "presentation/views/shell/CommandPaletteDialog.h"
 #include "presentation/views/shell/PaletteList.h"
 #include "presentation/views/shell/SettingsDialog.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QLineEdit>
@@ -31,7 +32,7 @@ struct ShownApp {
         AppController& app = harness.make();
         app.start();
         awaitTask(app.startup()->finished());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        EXPECT_TRUE(vexel::testing::waitForWindowExposed(app.window()));
     }
 
     MainWindow& window() { return harness.app->window(); }
@@ -47,7 +48,7 @@ TEST(CommandsScreenshotTest, TheFileAndToolsMenusOpenFromTheMenuBar) {
         QAction* title = bar.actions().at(index);
         bar.setActiveAction(title);
         QMenu& menu = *title->menu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(menu));
         // The menu drops from its title, over the window.
         EXPECT_EQ(menu.geometry().top(),
                   bar.mapToGlobal(bar.actionGeometry(title).bottomLeft()).y() + 1);
@@ -116,7 +117,7 @@ TEST(CommandsScreenshotTest, ThePaletteFilteredOverTheWindow) {
     shown.window().commands().action(WindowCommand::toggleCommandPalette).trigger();
     CommandPaletteDialog* palette = shown.window().commands().palette();
     ASSERT_NE(palette, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(*palette));
     QTest::keyClicks(&palette->searchField(), "tom");
     EXPECT_EQ(palette->list().shownCount(), 14);
     // Over the window, in its middle.
@@ -130,7 +131,7 @@ TEST(CommandsScreenshotTest, TheSettingsWindow) {
     shown.window().commands().action(WindowCommand::settings).trigger();
     SettingsDialog* settings = shown.window().commands().settingsDialog();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(*settings));
     EXPECT_GE(settings->width(), 450);
     EXPECT_GE(settings->height(), 350);
     saveScreenshot(*settings, QStringLiteral("settings.png"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "presentation/support/EventLoop.h"
+#include "support/Patience.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,43 +17,67 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace vexel::test {
 
-// The question the application has opened over its window, once it shows.
-inline QMessageBox* waitForQuestion() {
-    const QDeadlineTimer deadline(std::chrono::seconds(20));
-    while (!deadline.hasExpired()) {
+namespace detail {
+
+// Runs the event loop until a visible top-level window of type `Window` that
+// `wanted` accepts shows on the screen, or the test's patience has run out;
+// that window, and whether it showed.
+template <class Window, class Wanted>
+std::pair<Window*, bool> waitForShownWindow(Wanted wanted, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    Window* found = nullptr;
+    while (true) {
+        found = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box != nullptr && box->isVisible()) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-                return box;
+            auto* window = qobject_cast<Window*>(widget);
+            if (window != nullptr && window->isVisible() && wanted(*window)) {
+                found = window;
+                break;
             }
+        }
+        if (found != nullptr && vexel::testing::isExposed(*found)) {
+            return {found, true};
+        }
+        if (deadline.hasExpired()) {
+            return {found, false};
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    ADD_FAILURE() << "no question was opened";
-    return nullptr;
+}
+
+} // namespace detail
+
+// The question the application has opened over its window, once it shows on
+// the screen.
+inline QMessageBox* waitForQuestion() {
+    const auto [box, shown] = detail::waitForShownWindow<QMessageBox>(
+        [](QMessageBox&) { return true; }, vexel::testing::patience());
+    if (!shown) {
+        ADD_FAILURE() << (box != nullptr ? "the question \"" + box->text().toStdString() +
+                                               "\" did not show on the screen"
+                                         : std::string("no question was opened"));
+        return nullptr;
+    }
+    return box;
 }
 
 // The file panel titled `title` that the application has opened, once it
-// shows.
+// shows on the screen.
 inline QFileDialog* waitForFilePanel(const QString& title,
-                                     std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* panel = qobject_cast<QFileDialog*>(widget);
-            if (panel != nullptr && panel->isVisible() && panel->windowTitle() == title) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
-                return panel;
-            }
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                                     std::chrono::milliseconds limit = vexel::testing::patience()) {
+    const auto [panel, shown] = detail::waitForShownWindow<QFileDialog>(
+        [&](QFileDialog& candidate) { return candidate.windowTitle() == title; }, limit);
+    if (!shown) {
+        ADD_FAILURE() << "no file panel \"" << title.toStdString() << "\" "
+                      << (panel != nullptr ? "showed on the screen" : "opened");
+        return nullptr;
     }
-    ADD_FAILURE() << "no file panel \"" << title.toStdString() << "\" opened";
-    return nullptr;
+    return panel;
 }
 
 // The screen where the window is, with the question on top, as the user sees

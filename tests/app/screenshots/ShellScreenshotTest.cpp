@@ -2,6 +2,7 @@
 
 #include "app/AppHarness.h"
 #include "app/screenshots/ScreenGrab.h"
+#include "support/WaitForWindow.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -22,7 +23,7 @@ TEST(ShellScreenshotTest, TheRecoveryQuestionOverTheWindow) {
     harness.scriptDialogs = false;
     AppController& app = harness.make();
     app.start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app.window()));
     QMessageBox* box = waitForQuestion();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Recover unsaved changes?"));
@@ -46,7 +47,7 @@ TEST(ShellScreenshotTest, TheQuitQuestionOverTheWindow) {
     AppController& app = harness.make();
     app.start();
     awaitTask(app.startup()->finished());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(app.window()));
     harness.edit(addTitle(1));
 
     EXPECT_FALSE(app.window().close());

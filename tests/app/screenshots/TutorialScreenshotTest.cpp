@@ -3,6 +3,7 @@
 #include "app/TutorialRun.h"
 #include "app/screenshots/ScreenGrab.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ void expectDimmedAt(TutorialRun& run, QPoint point) {
 
 TEST(TutorialScreenshotTest, TheTutorialsCardsOverTheWindow) {
     TutorialRun run;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.window()));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(run.window()));
     ASSERT_EQ(run.state().currentStep(), TutorialStep::welcome);
     // Beside the preview's name tag, away from the card.
     expectDimmedAt(run, run.view().previewPane().mapTo(&run.view(), QPoint(40, 80)));

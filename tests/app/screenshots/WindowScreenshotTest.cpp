@@ -6,6 +6,7 @@
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/shell/MainView.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 #include "support/media/WavWriter.h"
 
@@ -65,7 +66,7 @@ TEST(WindowScreenshotTest, Window1200x800) {
         AppError::make(ErrorCategory::validation, "Cannot split clip here", harness.time->now()));
 
     MainWindow& window = harness.app->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(window));
     ASSERT_TRUE(vexel::testing::runEventsUntil(
         [&] { return window.mainView()->waveformLoader().loadingCount() == 0; }));
     // The preview builds the project once the window's pause after a change

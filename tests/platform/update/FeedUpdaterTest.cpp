@@ -135,7 +135,7 @@ TEST(FeedUpdaterTest, ACheckFetchesTheFeedOffTheGuiThreadAndCannotStartTwice) {
     updater.checkForUpdates();
     EXPECT_FALSE(updater.canCheckForUpdates());
     EXPECT_EQ(harness.flags, std::vector<bool>{false});
-    ASSERT_TRUE(harness.server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(harness.server.waitForRequests(1, vexel::testing::patience()));
     // The reply is held: the event loop runs on, and a second check is refused.
     updater.checkForUpdates();
     QCoreApplication::processEvents();
@@ -192,7 +192,7 @@ TEST(FeedUpdaterTest, AnUpdaterGoneDuringAFetchPresentsNothing) {
     UpdaterHarness harness;
     harness.server.enqueue(heldReply(feed("9.0.0")));
     harness.updater->checkForUpdates();
-    ASSERT_TRUE(harness.server.waitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(harness.server.waitForRequests(1, vexel::testing::patience()));
     harness.updater.reset();
     harness.server.openGate("reply");
     // The fetch has ended and anything it posted has been handled.

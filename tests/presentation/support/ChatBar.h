@@ -8,6 +8,7 @@
 #include "presentation/support/EventLoop.h"
 #include "presentation/viewmodels/InstructionViewModel.h"
 #include "support/LoopbackServer.h"
+#include "support/Patience.h"
 #include "support/RecordingSleeper.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -59,7 +60,7 @@ struct ChatBar {
     // Runs the event loop until `done` holds; woken by events (stream data,
     // worker results), the deadline only ends a test that would hang.
     void runUntil(const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        const QDeadlineTimer deadline(vexel::testing::patience());
         while (!done() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
@@ -51,7 +53,8 @@ QCoro::Task<void> collect(QCoro::Task<T> task, std::optional<Stored<T>>* value,
 // its error. The loop wakes on events (worker results, timers), never on a
 // clock; the time limit only stops a test whose task would never end.
 template <class T>
-T awaitTask(QCoro::Task<T> task, std::chrono::seconds limitAfter = std::chrono::seconds(20)) {
+T awaitTask(QCoro::Task<T> task,
+            std::chrono::milliseconds limitAfter = vexel::testing::patience()) {
     QEventLoop loop;
     std::optional<detail::Stored<T>> value;
     std::exception_ptr error;
@@ -65,8 +68,8 @@ T awaitTask(QCoro::Task<T> task, std::chrono::seconds limitAfter = std::chrono::
     }
     if (!value && !error) {
         // The collector still points at this frame: going on would be unsafe.
-        std::fprintf(stderr, "awaitTask: the task did not end within %lld s\n",
-                     static_cast<long long>(limitAfter.count()));
+        std::fprintf(stderr, "awaitTask: the task did not end within %.1f s\n",
+                     std::chrono::duration<double>(limitAfter).count());
         std::abort();
     }
     if (error) {

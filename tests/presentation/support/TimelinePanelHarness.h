@@ -67,7 +67,7 @@ struct TimelinePanelHarness {
     // was within the time limit.
     std::optional<std::string> awaitBanner() {
         vexel::testing::runEventsUntil([&] { return banner().currentError().has_value(); },
-                                       std::chrono::seconds(5));
+                                       vexel::testing::patience());
         if (!banner().currentError()) {
             return std::nullopt;
         }

@@ -152,11 +152,11 @@ struct Document {
     void edit(EditCommand command) { awaitTask(timeline.executeCommand(std::move(command))); }
 
     // Lets the debounce pass and waits for the write it starts.
-    void passDebounce(ManualTime& time, std::chrono::seconds patience = std::chrono::seconds(20)) {
+    void passDebounce(ManualTime& time) {
         settle(); // the scheduled task starts from the event loop
         time.advance(debounce);
         ASSERT_TRUE(main.autoSaveTask());
-        awaitTask(main.autoSaveTask()->finished(), patience);
+        awaitTask(main.autoSaveTask()->finished());
     }
 
     std::shared_ptr<InMemoryProjectRepository> repository =
@@ -509,9 +509,6 @@ TEST_F(MainViewModelTest, SteadyEditingReachesTheAutoSaveWithinFifteenSeconds) {
 
 // Some 40 MB of project file, over the 32 MiB that writing once allowed.
 TEST_F(MainViewModelTest, ALargeProjectIsSavedAndOpenedAgainAndOneTooLargeIsRefusedWithItsSize) {
-    // Some 34 MiB a copy, written, encrypted and read several times: under the
-    // sanitizers one step takes longer than the usual patience.
-    constexpr std::chrono::seconds patience(180);
     const std::filesystem::path folder = root / "Long Film";
     writeFile(folder / "assets" / "take.mov", "frames");
     Project large = Project::makeNew();
@@ -524,19 +521,19 @@ TEST_F(MainViewModelTest, ALargeProjectIsSavedAndOpenedAgainAndOneTooLargeIsRefu
     }
     large.tracks.insert(large.tracks.begin(), std::move(video));
     timeline.setProject(large);
-    document->passDebounce(time, patience);
+    document->passDebounce(time);
     {
         Document recovering(root.path(), secrets, time, logger);
-        awaitTask(recovering.main.recoverAutoSave(), patience);
+        awaitTask(recovering.main.recoverAutoSave());
         EXPECT_EQ(recovering.timeline.project(), large);
         EXPECT_TRUE(recovering.banner.errorHistory().empty());
     }
-    awaitTask(main.saveTo(folder), patience);
+    awaitTask(main.saveTo(folder));
     EXPECT_GT(std::filesystem::file_size(folder / "project.json"), std::size_t{32} << 20);
     EXPECT_FALSE(main.isDirty());
     {
         Document next(root.path(), secrets, time, logger);
-        awaitTask(next.main.loadProject(folder), patience);
+        awaitTask(next.main.loadProject(folder));
         EXPECT_EQ(next.timeline.project(), large);
         EXPECT_TRUE(next.banner.errorHistory().empty());
     }
@@ -553,8 +550,8 @@ TEST_F(MainViewModelTest, ALargeProjectIsSavedAndOpenedAgainAndOneTooLargeIsRefu
                                     {vexel::testing::textClip(std::string(65 << 20, 'a'))},
                                     false});
     timeline.setProject(tooLarge);
-    awaitTask(main.saveProject(), patience);
-    document->passDebounce(time, patience);
+    awaitTask(main.saveProject());
+    document->passDebounce(time);
     const std::vector<AppError>& shown = document->banner.errorHistory();
     ASSERT_EQ(shown.size(), 2u);
     const std::string size =

@@ -71,7 +71,7 @@ struct TutorialOrchestratorTest : ::testing::Test {
     // Runs the event loop until `busy` turns false, moving the injected clock
     // on whenever the typing waits for it.
     void runWhile(const std::function<bool()>& busy) {
-        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        const QDeadlineTimer deadline(vexel::testing::patience());
         while (busy() && !deadline.hasExpired()) {
             if (bar.harness.time->pendingSleeps() > 0) {
                 bar.harness.time->advance(TutorialOrchestrator::typingInterval);

@@ -8,6 +8,7 @@
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/banner/ErrorHistoryPopover.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -63,7 +64,7 @@ TEST_F(BannerScreenshotTest, Categories) {
     layout->addStretch();
     column.resize(520, 330);
     column.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(column));
     test::settle();
     // The rate limit, expanded to show its detail.
     QTest::mouseClick(banners[1], Qt::LeftButton, {}, QPoint(8, 8));
@@ -94,7 +95,7 @@ TEST_F(BannerScreenshotTest, History) {
     layout->addStretch();
     window.resize(520, 80);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(window));
     test::settle();
     QTest::mouseClick(view->countBadge(), Qt::LeftButton);
     ASSERT_TRUE(view->isHistoryShown());

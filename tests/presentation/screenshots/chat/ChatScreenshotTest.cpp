@@ -10,6 +10,7 @@
 #include "presentation/views/chat/ChatHistoryView.h"
 #include "presentation/views/chat/SendButton.h"
 #include "support/AnthropicEvents.h"
+#include "support/WaitForWindow.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -33,7 +34,7 @@ struct ChatScreenshotTest : ::testing::Test {
     ChatScreenshotTest() {
         view.resize(320, 640);
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(vexel::testing::waitForWindowExposed(view));
     }
 
     void user(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "presentation/support/Screenshot.h"
 #include "presentation/support/TestPhoto.h"
 #include "presentation/views/preview/PreviewPlayerView.h"
+#include "support/WaitForWindow.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
                                                    icons);
         view->resize(960, 600);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(*view));
         harness.load(project);
         const MediaTime frame(frameIndex, 30);
         harness.preview.seek(frame.seconds());

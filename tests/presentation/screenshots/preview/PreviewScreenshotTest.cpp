@@ -9,6 +9,7 @@
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/preview/TransportBar.h"
 #include "presentation/views/preview/VideoSurface.h"
+#include "support/WaitForWindow.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         test::writeColourfulMovie(movie_);
         view.resize(800, 520);
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(vexel::testing::waitForWindowExposed(view));
     }
 
     Project oneClip(std::optional<FilterPreset> filter) const {

@@ -19,6 +19,7 @@
 #include "presentation/views/chat/TargetClipChip.h"
 #include "presentation/views/kit/Theme.h"
 #include "support/AnthropicEvents.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +68,7 @@ struct ChatColumn {
         window.resize(460, 640);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(vexel::testing::waitForWindowActive(&window));
     }
 
     std::vector<QString> bubbleTexts() const {

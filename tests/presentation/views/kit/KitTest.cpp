@@ -11,6 +11,7 @@
 #include "presentation/support/ConversationHarness.h"
 #include "presentation/support/EventLoop.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -227,7 +228,7 @@ TEST(TactileButtonTest, ShrinksWhilePressedAndNeverTakesTheFocus) {
     TactileButton button(QStringLiteral("Send"));
     button.resize(80, 30);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(vexel::testing::waitForWindowExposed(&button));
     EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
     QTest::mousePress(&button, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(button.faceScale(), 0.95);

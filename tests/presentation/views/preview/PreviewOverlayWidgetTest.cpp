@@ -14,6 +14,7 @@
 #include "presentation/views/preview/PreviewEditHandlers.h"
 #include "presentation/views/preview/PreviewPlayerView.h"
 #include "support/Psnr.h"
+#include "support/WaitForWindow.h"
 
 #include <QApplication>
 #include <QNativeGestureEvent>
@@ -170,7 +171,7 @@ protected:
                 : recorder());
         view->resize(pane);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(view.get()));
         harness.load(project);
         seek(time);
     }
@@ -329,7 +330,7 @@ TEST_F(PreviewOverlayWidgetTest, TheSelectionGivesTheKeysAndThePinchToTheOverlay
         projectOf({trackOf(TrackType::image, {photo}), trackOf(TrackType::text, {title, later})});
     show(project, 1);
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(view.get()));
     // To the widget with the focus, as typing does.
     auto press = [&](Qt::Key key) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view.get();

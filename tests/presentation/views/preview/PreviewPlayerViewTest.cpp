@@ -8,6 +8,7 @@
 #include "presentation/views/preview/PreviewOverlayWidget.h"
 #include "presentation/views/preview/TransportBar.h"
 #include "presentation/views/preview/VideoSurface.h"
+#include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
 #include <QApplication>
@@ -149,7 +150,7 @@ TEST_F(PreviewPlayerViewTest, AClickOnThePictureTakesTheKeyboardAndOneOnTheCapsu
     window.resize(800, 600);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
     harness.load(tenSeconds());
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());

@@ -10,6 +10,7 @@
 #include "presentation/views/timeline/TimelineContentView.h"
 #include "presentation/views/timeline/TimelinePanel.h"
 #include "support/RunEventsUntil.h"
+#include "support/WaitForWindow.h"
 
 #include <QSignalSpy>
 #include <QSplitter>
@@ -41,7 +42,7 @@ struct MainViewTest : ::testing::Test {
             bar.harness.logger, bar.harness.time, bar.harness.time->sleepAction()});
         view->resize(size);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(vexel::testing::waitForWindowExposed(view.get()));
     }
 
     // Drags the divider between chat and preview by `dx`.

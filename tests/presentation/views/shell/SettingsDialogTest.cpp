@@ -8,6 +8,7 @@
 #include "presentation/views/shell/MainWindowCommands.h"
 #include "presentation/views/shell/MenuTable.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitForWindow.h"
 #include "support/media/TemporaryFolder.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,7 @@ struct SettingsHarness {
             SettingsDialog::Context{*settings, notifier, dialogs, icons, logger, std::move(site)});
         // Shown, so that clicks reach its buttons as a pointer's do.
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(vexel::testing::waitForWindowExposed(dialog.get()));
     }
 
     TemporaryFolder home;

@@ -4,6 +4,7 @@
 #include "presentation/views/kit/IconRegistry.h"
 #include "presentation/views/shell/TutorialStepIndicator.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +50,7 @@ struct OverlayHarness {
         host.show();
         host.activateWindow();
         QApplication::setActiveWindow(&host);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        EXPECT_TRUE(vexel::testing::waitForWindowActive(&host));
         // Activation gave the field the focus; only a click may give it now.
         chatField->clearFocus();
         EXPECT_FALSE(chatField->hasFocus());
