@@ -296,8 +296,7 @@ TEST(FilePanelsTest, AnExportIsWrittenUnderItsFormatsSuffixAndASecondOneAskedMea
     mp4->trigger();
     ASSERT_FALSE(instructions.chatHistory().messages().empty());
     EXPECT_EQ(lastWords(), InstructionViewModel::exportRunningNotice);
-    QFileDialog* panel =
-        waitForFilePanel(QStringLiteral("Save Exported Video"), std::chrono::seconds(60));
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
     ASSERT_NE(panel, nullptr);
     answer(*panel, exports / "projB.mov");
     ExportCoordinator& coordinator = instructions.exportCoordinator();
@@ -320,7 +319,7 @@ TEST(FilePanelsTest, AnExportIsWrittenUnderItsFormatsSuffixAndASecondOneAskedMea
           std::tuple(QStringLiteral("Export as .mp4"), "projB.mov", "projB.mp4", true)}) {
         SCOPED_TRACE(typed);
         exportItem(shown, format)->trigger();
-        panel = waitForFilePanel(QStringLiteral("Save Exported Video"), std::chrono::seconds(60));
+        panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
         ASSERT_NE(panel, nullptr);
         // Qt's panel asks in a modal loop of its own: the question is
         // answered from inside it, once it shows.
@@ -482,8 +481,7 @@ TEST(FilePanelsTest, ExportPanelsOpenInAFolderThatExists) {
     awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
     settle();
     shown.trigger(WindowCommand::exportProject);
-    QFileDialog* panel =
-        waitForFilePanel(QStringLiteral("Save Exported Video"), std::chrono::seconds(60));
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(folderShown(*panel), videos);
     QTest::keyClick(panel, Qt::Key_Escape);

@@ -344,8 +344,7 @@ TEST(MainWindowCommandsTest, AFinishedExportGoesWhereTheUserSays) {
         const std::size_t messages = harness.chat().size();
         harness.dialogs().answerPanel(std::move(answer));
         harness.commands().action(WindowCommand::exportProject).trigger();
-        EXPECT_TRUE(runEventsUntil([&] { return harness.chat().size() > messages; },
-                                   std::chrono::seconds(60)));
+        EXPECT_TRUE(runEventsUntil([&] { return harness.chat().size() > messages; }));
         settle();
         return harness.chat().back();
     };

@@ -273,8 +273,7 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
 
         if (keep) {
             // The export goes on to its end and the editor stays.
-            QFileDialog* panel =
-                waitForFilePanel(QStringLiteral("Save Exported Video"), std::chrono::seconds(60));
+            QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
             ASSERT_NE(panel, nullptr) << "the export did not finish";
             QTest::keyClick(panel, Qt::Key_Escape);
             ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportSaveRequest(); }));

@@ -73,8 +73,7 @@ TEST(TutorialOverlayBindingTest, TheWholeTutorialFromWelcomeToTheEnd) {
     run.app.dialogs->answerPanel({saved});
     run.send();
     ASSERT_TRUE(
-        runEventsUntil([&] { return run.state().currentStep() == TutorialStep::exploreHint; },
-                       std::chrono::seconds(60)));
+        runEventsUntil([&] { return run.state().currentStep() == TutorialStep::exploreHint; }));
     settle();
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(run.app.dialogs->panels().back().title, "Save Exported Video");

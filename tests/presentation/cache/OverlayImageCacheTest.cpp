@@ -3,6 +3,7 @@
 #include "data/composition/OverlayRenderer.h"
 #include "platform/image/TestPixels.h"
 #include "support/ImageFileWriter.h"
+#include "support/Patience.h"
 #include "support/RunEventsUntil.h"
 #include "support/media/TemporaryFolder.h"
 
@@ -207,7 +208,8 @@ public:
     // order they were handed over in.
     bool waitForBegun(std::size_t n) {
         std::unique_lock lock(mutex_);
-        return opened_.wait_for(lock, std::chrono::seconds(15), [&] { return begun_.size() >= n; });
+        return opened_.wait_for(lock, vexel::testing::patience(),
+                                [&] { return begun_.size() >= n; });
     }
     ~PhotoGate() { let(1000); }
 
