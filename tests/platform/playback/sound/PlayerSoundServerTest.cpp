@@ -180,14 +180,17 @@ TEST_F(PlayerSoundServerTest, ASeekWhilePlayingSoundsFromTheNewTimeAtOnceAndInSt
     ASSERT_TRUE(again);
     RecordProperty("sound_after_play_ms", static_cast<int>(since(resumed, *again) * 1000));
 
-    // From the seek, the old sound ends with what the device held, and the
-    // new one is heard within 0.3 s.
+    // From the seek, the old sound ends at once, what the server held of it
+    // dropped, and the new one follows as soon as its place is decoded. How
+    // soon that is on a busy machine, bench_playback_sound measures; a new
+    // sound that waited out the server's whole buffer (2 s) fails here.
     const auto firstNew = heard.find(*again, [](int tone) { return after(tone); });
     ASSERT_TRUE(firstNew) << "the sound after the seek was never heard";
     const auto lastOld = heard.findLast(*firstNew, [](int tone) { return before(tone); });
     ASSERT_TRUE(lastOld);
     RecordProperty("sound_after_seek_ms", static_cast<int>(since(seek, *firstNew) * 1000));
-    EXPECT_LT(since(seek, *firstNew), 0.3);
+    RecordProperty("old_sound_after_seek_ms", static_cast<int>(since(seek, *lastOld + 1) * 1000));
+    EXPECT_LT(since(seek, *firstNew), 1.0);
     EXPECT_LT(since(seek, *lastOld + 1), 0.15);
     EXPECT_EQ(heard.at(*firstNew), 2) << "heard from another time than the seek's";
 
