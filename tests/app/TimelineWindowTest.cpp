@@ -118,6 +118,8 @@ TEST(TimelineWindowTest, ZoomButtonsStayUnderThePointerSoClicksAtOneSpotZoomStep
     AppController& app = harness.launch(writeClipsProject(harness, {0}));
     harness.graph().tutorialState().setCurrentStep(std::nullopt);
     MainWindow& window = activeWindow(app);
+    // The screenshot shows the window as the user sees it once the clip is in the preview.
+    harness.awaitPreview();
     TimelinePanel& panel = *window.findChild<TimelinePanel*>();
     TimelineViewModel& timeline = harness.graph().timelineViewModel();
     ASSERT_EQ(timeline.zoomLevel(), 1.0);
