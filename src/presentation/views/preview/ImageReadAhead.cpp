@@ -24,6 +24,8 @@ ImageReadAhead::ImageReadAhead(OverlayImageCache& cache)
     : cache_(cache) {}
 
 void ImageReadAhead::setClips(std::vector<Clip> clips) {
+    std::erase_if(
+        clips, [](const Clip& clip) { return !ExportCompositionBuilder::imageOverlayEntry(clip); });
     std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
         return a.timeRange.startTime < b.timeRange.startTime;
     });
@@ -60,9 +62,6 @@ void ImageReadAhead::playing(double time, const Sizing& sizing) {
     for (; next != clips_.end() && next->timeRange.startTime <= time + horizon &&
            due.size() < countLimit;
          ++next) {
-        if (!ExportCompositionBuilder::imageOverlayEntry(*next)) {
-            continue;
-        }
         bytes += bytesOf(*next, sizing);
         // The next one always, however large: it is the one most needed.
         if (byteLimit != 0 && bytes > byteLimit && !due.empty()) {

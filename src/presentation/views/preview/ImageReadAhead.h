@@ -65,7 +65,7 @@ private:
     std::size_t bytesOf(const Clip& clip, const Sizing& sizing);
 
     OverlayImageCache& cache_;
-    // By their start.
+    // Those that name a file, by their start.
     std::vector<Clip> clips_;
     std::optional<Asked> asked_;
     // A picture of the frame's shape, for the reckoning of bytes.

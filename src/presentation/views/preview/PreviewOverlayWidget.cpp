@@ -326,25 +326,23 @@ std::optional<PreviewOverlayWidget::Drawn> PreviewOverlayWidget::drawImage(const
     // pinch enlarges that copy rather than the photo.
     OverlayImageCache& images = preview_.overlayImageCache();
     const OverlayTransform base = clip.overlayTransform.value_or(OverlayTransform{});
-    auto zoom = zooms_.find(clip.id);
-    if (zoom == zooms_.end() || zoom->second.clip != clip) {
-        if (const std::optional<OverlayImageCache::Image> made = images.latest(*entry)) {
-            zoom =
-                zooms_
-                    .insert_or_assign(clip.id, ImageZoom{clip, OverlayPlacement::animationZoom(
-                                                                   clip, made->pixels, renderSize)})
-                    .first;
-        }
+    std::optional<double> zoom;
+    if (const auto known = zooms_.find(clip.id);
+        known != zooms_.end() && known->second.clip == clip) {
+        zoom = known->second.zoom;
+    } else if (const std::optional<OverlayImageCache::Image> made = images.latest(*entry)) {
+        zoom = OverlayPlacement::animationZoom(clip, made->pixels, renderSize);
+        zooms_.insert_or_assign(clip.id, ImageZoom{clip, *zoom});
     }
-    const QSize box = OverlayPlacement::imageBox(
-        clip, rect, devicePixelRatioF(),
-        zoom != zooms_.end() && zoom->second.clip == clip ? zoom->second.zoom : 1.0);
+    const QSize box =
+        OverlayPlacement::imageBox(clip, rect, devicePixelRatioF(), zoom.value_or(1.0));
     const std::optional<OverlayImageCache::Image> image = images.image(*entry, box);
     if (!image) {
         return std::nullopt;
     }
-    if (zoom == zooms_.end() || zoom->second.clip != clip) {
-        zooms_[clip.id] = {clip, OverlayPlacement::animationZoom(clip, image->pixels, renderSize)};
+    if (!zoom) {
+        zooms_.insert_or_assign(clip.id, ImageZoom{clip, OverlayPlacement::animationZoom(
+                                                             clip, image->pixels, renderSize)});
     }
     Clip shown = clip;
     if (draggingClipId_ == clip.id || scalingClipId_ == clip.id) {
