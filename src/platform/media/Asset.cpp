@@ -19,10 +19,6 @@ namespace {
 
 using ffmpeg::check;
 
-MediaTime timeIn(std::int64_t ticks, AVRational timeBase) {
-    return MediaTime(ticks, timeBase.den).multipliedByRatio(timeBase.num, 1);
-}
-
 std::string fourCharacterCode(std::uint32_t tag) {
     if (tag == 0) {
         return {};
@@ -185,12 +181,12 @@ std::optional<MediaTime> containerEnd(const AVFormatContext& format) {
     if (format.duration == AV_NOPTS_VALUE || format.duration <= 0) {
         return std::nullopt;
     }
-    const MediaTime length = timeIn(format.duration, AVRational{1, AV_TIME_BASE});
+    const MediaTime length = detail::timeOf(format.duration, AVRational{1, AV_TIME_BASE});
     if (std::string_view(format.iformat->name).find("matroska") != std::string_view::npos ||
         format.start_time == AV_NOPTS_VALUE) {
         return length;
     }
-    return timeIn(format.start_time, AVRational{1, AV_TIME_BASE}) + length;
+    return detail::timeOf(format.start_time, AVRational{1, AV_TIME_BASE}) + length;
 }
 
 // The shape of a stored pixel, as the container or else the stream says; a
@@ -235,7 +231,7 @@ AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime
     if (end && *end > start) {
         track.timeRange.duration = *end - start;
     } else if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
-        track.timeRange.duration = timeIn(stream.duration, stream.time_base);
+        track.timeRange.duration = detail::timeOf(stream.duration, stream.time_base);
     } else if (auto containerEnds = containerEnd(format); containerEnds && *containerEnds > start) {
         track.timeRange.duration = *containerEnds - start;
     }
