@@ -101,11 +101,15 @@ std::optional<FrameCadence> cadenceOf(const Cadences& cadences, const AVStream& 
     return found != cadences.end() ? std::optional(found->second) : std::nullopt;
 }
 
+// The stream's own clock, its times counted from its zero.
+detail::FrameClock clockOf(const AVStream& stream, const Cadences& cadences) {
+    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream));
+}
+
 // Where the stream's media begins on its clock: its first picture where that
 // shows (see FrameClock).
 MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
-    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
-        .time(stream.start_time);
+    return clockOf(stream, cadences).time(stream.start_time);
 }
 
 // Whether the stream's clock passed its limit within the file (a transport
@@ -149,10 +153,10 @@ MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadence
             continue;
         }
         const MediaTime start = startOf(stream, cadences);
-        wrapped = wrapped || wrapsBelowZero(stream);
+        const bool wraps = wrapsBelowZero(stream);
+        wrapped = wrapped || wraps;
         if (type == AVMEDIA_TYPE_AUDIO) {
-            keepEarliest(earliestSound,
-                         wrapsBelowZero(stream) ? start : max(start, MediaTime::zero()));
+            keepEarliest(earliestSound, wraps ? start : max(start, MediaTime::zero()));
         } else if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
                    keepEarliest(earliestPicture, start)) {
             // A song's cover art is no picture of the clip. A priming is
@@ -317,8 +321,7 @@ Asset Asset::load(const std::filesystem::path& path) {
         if (auto read = readEnds.find(static_cast<int>(i)); read != readEnds.end()) {
             // The last picture ends where the next would begin, stored as
             // coarsely as it.
-            end = detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
-                      .time(read->second);
+            end = clockOf(stream, cadences).time(read->second);
         }
         AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end, cadences);
         auto edited = editedEnds.find(format->streams[i]->id);
