@@ -19,10 +19,6 @@ namespace {
 
 using ffmpeg::check;
 
-MediaTime timeIn(std::int64_t ticks, AVRational timeBase) {
-    return MediaTime(ticks, timeBase.den).multipliedByRatio(timeBase.num, 1);
-}
-
 std::string fourCharacterCode(std::uint32_t tag) {
     if (tag == 0) {
         return {};
@@ -105,11 +101,15 @@ std::optional<FrameCadence> cadenceOf(const Cadences& cadences, const AVStream& 
     return found != cadences.end() ? std::optional(found->second) : std::nullopt;
 }
 
+// The stream's own clock, its times counted from its zero.
+detail::FrameClock clockOf(const AVStream& stream, const Cadences& cadences) {
+    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream));
+}
+
 // Where the stream's media begins on its clock: its first picture where that
 // shows (see FrameClock).
 MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
-    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
-        .time(stream.start_time);
+    return clockOf(stream, cadences).time(stream.start_time);
 }
 
 // Whether the stream's clock passed its limit within the file (a transport
@@ -153,10 +153,10 @@ MediaTime timelineStartOf(const AVFormatContext& format, const Cadences& cadence
             continue;
         }
         const MediaTime start = startOf(stream, cadences);
-        wrapped = wrapped || wrapsBelowZero(stream);
+        const bool wraps = wrapsBelowZero(stream);
+        wrapped = wrapped || wraps;
         if (type == AVMEDIA_TYPE_AUDIO) {
-            keepEarliest(earliestSound,
-                         wrapsBelowZero(stream) ? start : max(start, MediaTime::zero()));
+            keepEarliest(earliestSound, wraps ? start : max(start, MediaTime::zero()));
         } else if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
                    keepEarliest(earliestPicture, start)) {
             // A song's cover art is no picture of the clip. A priming is
@@ -185,12 +185,12 @@ std::optional<MediaTime> containerEnd(const AVFormatContext& format) {
     if (format.duration == AV_NOPTS_VALUE || format.duration <= 0) {
         return std::nullopt;
     }
-    const MediaTime length = timeIn(format.duration, AVRational{1, AV_TIME_BASE});
+    const MediaTime length = detail::timeOf(format.duration, AVRational{1, AV_TIME_BASE});
     if (std::string_view(format.iformat->name).find("matroska") != std::string_view::npos ||
         format.start_time == AV_NOPTS_VALUE) {
         return length;
     }
-    return timeIn(format.start_time, AVRational{1, AV_TIME_BASE}) + length;
+    return detail::timeOf(format.start_time, AVRational{1, AV_TIME_BASE}) + length;
 }
 
 // The shape of a stored pixel, as the container or else the stream says; a
@@ -235,7 +235,7 @@ AssetTrack probeTrack(AVFormatContext& format, AVStream& stream, const MediaTime
     if (end && *end > start) {
         track.timeRange.duration = *end - start;
     } else if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
-        track.timeRange.duration = timeIn(stream.duration, stream.time_base);
+        track.timeRange.duration = detail::timeOf(stream.duration, stream.time_base);
     } else if (auto containerEnds = containerEnd(format); containerEnds && *containerEnds > start) {
         track.timeRange.duration = *containerEnds - start;
     }
@@ -321,8 +321,7 @@ Asset Asset::load(const std::filesystem::path& path) {
         if (auto read = readEnds.find(static_cast<int>(i)); read != readEnds.end()) {
             // The last picture ends where the next would begin, stored as
             // coarsely as it.
-            end = detail::FrameClock(stream.time_base, cadenceOf(cadences, stream))
-                      .time(read->second);
+            end = clockOf(stream, cadences).time(read->second);
         }
         AssetTrack track = probeTrack(*format, stream, asset.timelineStart, end, cadences);
         auto edited = editedEnds.find(format->streams[i]->id);

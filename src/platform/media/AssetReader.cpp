@@ -54,7 +54,8 @@ struct AssetReader::Impl {
     ffmpeg::CodecContextPtr decoder;
     ffmpeg::PacketPtr packet;
     bool decoderDrained = false;
-    // When the pictures of a video track show.
+    // The stream's stamps on the asset's timeline; for a video track, when
+    // its pictures show.
     std::optional<detail::FrameClock> clock;
     // After a seek, the start of the range and the latest video packet time at
     // or before it (stream time base): a packet before that latest one does
@@ -155,11 +156,9 @@ struct AssetReader::Impl {
         stream = input.stream;
         decoder = std::move(input.decoder);
         packet = ffmpeg::makePacket();
-        if (track.mediaType == MediaType::video) {
-            clock.emplace(stream->time_base, track.cadence, asset.timelineStart);
-            if (options.timeRange) {
-                rangeEndTs = clock->firstStampAtOrAfter(options.timeRange->end());
-            }
+        clock.emplace(stream->time_base, track.cadence, asset.timelineStart);
+        if (track.mediaType == MediaType::video && options.timeRange) {
+            rangeEndTs = clock->firstStampAtOrAfter(options.timeRange->end());
         }
 
         seekToRangeStart();
@@ -187,9 +186,7 @@ struct AssetReader::Impl {
                 return;
             }
         }
-        const std::int64_t target = clock
-                                        ? clock->lastStampAtOrBefore(start)
-                                        : detail::streamTime(*stream, asset, start, AV_ROUND_DOWN);
+        const std::int64_t target = clock->lastStampAtOrBefore(start);
         landing.seek(*format, *stream, target);
         if (track.mediaType == MediaType::video) {
             seekTarget = target;
@@ -462,8 +459,7 @@ struct AssetReader::Impl {
             return end - decoded.time;
         }
         if (decoded.frame->pkt_duration > 0) {
-            const AVRational base = stream->time_base;
-            return MediaTime(decoded.frame->pkt_duration, base.den).multipliedByRatio(base.num, 1);
+            return detail::timeOf(decoded.frame->pkt_duration, stream->time_base);
         }
         return nominalFrameDuration();
     }
@@ -567,7 +563,7 @@ struct AssetReader::Impl {
     // that lies more than a tick from its stamp (a stream whose packets are
     // not all alike).
     MediaTime soundFrameStart(std::int64_t timestamp, int samples) const {
-        const MediaTime stamped = detail::assetTime(*stream, asset, timestamp);
+        const MediaTime stamped = clock->time(timestamp);
         const AVCodecParameters& codec = *stream->codecpar;
         const AVRational base = stream->time_base;
         const int rate = codec.sample_rate;
@@ -586,9 +582,7 @@ struct AssetReader::Impl {
         // first packet begins that skip before it.
         const int skipped = std::max(codec.initial_padding, 0);
         const MediaTime firstPacket =
-            detail::assetTime(*stream, asset,
-                              stream->start_time +
-                                  av_rescale_q(skipped, AVRational{1, rate}, base)) -
+            clock->time(stream->start_time + av_rescale_q(skipped, AVRational{1, rate}, base)) -
             MediaTime(skipped, rate);
         const MediaTime intoPacket(packetSize - samples, rate);
         const double packets = (stamped - intoPacket - firstPacket).seconds() * rate / packetSize;

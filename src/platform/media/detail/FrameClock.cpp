@@ -22,10 +22,6 @@ Wide floorDivide(Wide top, Wide bottom) {
 // arithmetic would not fit (2^50 ticks of a nanosecond clock are 13 days).
 constexpr std::int64_t kFarthestStamp = std::int64_t{1} << 50;
 
-MediaTime timeOf(std::int64_t stamp, AVRational base) {
-    return MediaTime(stamp, base.den).multipliedByRatio(base.num, 1);
-}
-
 // The rates a stream's pictures may keep: those cameras, phones and screen
 // recorders take pictures at, then what FFmpeg finds from the stream's timing
 // or its header. A header's rate may be an average (a phone's varies, on a
@@ -56,6 +52,10 @@ struct FrameTicks {
 };
 
 } // namespace
+
+MediaTime timeOf(std::int64_t ticks, AVRational base) {
+    return MediaTime(ticks, base.den).multipliedByRatio(base.num, 1);
+}
 
 FrameClock::FrameClock(AVRational base, std::optional<FrameCadence> cadence,
                        const MediaTime& origin)

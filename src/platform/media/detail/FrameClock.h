@@ -1,14 +1,15 @@
 #pragma once
 
-// When the pictures of one video stream show. Matroska, WebM and FLV keep
-// time in whole milliseconds, coarser than the frames of most rates: frame n
-// of 30 a second is stored at round(n x 33.333) ms, so every third frame sits
-// a third of a millisecond after its own time, and the frame showing at that
-// time would be taken for the one before it, shown twice while its own never
-// shows. Where the stream's pictures keep a steady cadence, a picture stored
-// within half a tick of one of its times shows at that time; any other keeps
-// the time it is stored at, as every picture of a truly variable rate does.
-// Internal to the media layer.
+// The times of a stream's stamps on its asset's timeline, and back: for a video
+// stream, when its pictures show. Matroska, WebM and FLV keep time in whole
+// milliseconds, coarser than the frames of most rates: frame n of 30 a second
+// is stored at round(n x 33.333) ms, so every third frame sits a third of a
+// millisecond after its own time, and the frame showing at that time would be
+// taken for the one before it, shown twice while its own never shows. Where the
+// stream's pictures keep a steady cadence, a picture stored within half a tick
+// of one of its times shows at that time; any other keeps the time it is stored
+// at, as every picture of a truly variable rate does. Internal to the media
+// layer.
 
 #include "platform/media/AssetTrack.h"
 #include "platform/media/MediaTime.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace vexel::media::detail {
+
+// `ticks` of `base`, exactly.
+MediaTime timeOf(std::int64_t ticks, AVRational base);
 
 class FrameClock {
 public:

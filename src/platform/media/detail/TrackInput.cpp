@@ -99,18 +99,6 @@ TrackInput openTrackInput(const Asset& asset, const AssetTrack& track, int video
     return input;
 }
 
-MediaTime assetTime(const AVStream& stream, const Asset& asset, std::int64_t timestamp) {
-    const AVRational base = stream.time_base;
-    return MediaTime(timestamp, base.den).multipliedByRatio(base.num, 1) - asset.timelineStart;
-}
-
-std::int64_t streamTime(const AVStream& stream, const Asset& asset, const MediaTime& time,
-                        AVRounding rounding) {
-    const MediaTime onStream = time + asset.timelineStart;
-    return av_rescale_q_rnd(onStream.value(), AVRational{1, onStream.timescale()}, stream.time_base,
-                            rounding);
-}
-
 int displayWidth(int storedWidth, const AssetTrack& track) {
     if (track.pixelAspectNumerator == track.pixelAspectDenominator ||
         track.pixelAspectNumerator <= 0 || track.pixelAspectDenominator <= 0) {

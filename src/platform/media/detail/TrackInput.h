@@ -21,12 +21,6 @@ struct TrackInput {
     ffmpeg::CodecContextPtr decoder;
 };
 
-// A timestamp of `stream` on the timeline of `asset`, and back (rounded as
-// asked): the asset's times count from its timeline's start.
-MediaTime assetTime(const AVStream& stream, const Asset& asset, std::int64_t timestamp);
-std::int64_t streamTime(const AVStream& stream, const Asset& asset, const MediaTime& time,
-                        AVRounding rounding);
-
 // Opens `track` of `asset` and its decoder, with `videoThreads` decoding a
 // video track (0: one per core). Opening gives up when `interrupt` becomes
 // true. Throws MediaError (cannotOpen, noSuchTrack, unsupported).
