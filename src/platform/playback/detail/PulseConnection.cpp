@@ -108,9 +108,9 @@ void PulseConnection::onStreamState(pa_stream* stream, void* self) {
 }
 
 void PulseConnection::openStream() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, AudioSink::sampleRate,
-                              static_cast<std::uint8_t>(AudioSink::channelCount)};
-    stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, AudioSink::sampleRate,
+                                static_cast<std::uint8_t>(AudioSink::channelCount)};
+    stream_ = pa_stream_new(context_, "Playback", &format, nullptr);
     if (!stream_) {
         fail(false);
         return;
