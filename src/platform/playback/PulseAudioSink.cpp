@@ -113,7 +113,7 @@ void PulseAudioSink::step() {
         playing = position_.playing();
         retry = std::exchange(retryWanted_, false);
     }
-    if (!connection_ && loop_ && (std::exchange(firstAttempt_, false) || retry)) {
+    if (!connection_ && loop_ && retry) {
         connection_ = std::make_unique<PulseConnection>(pa_mainloop_get_api(loop_), server_);
         deviceRun_.reset();
     }
@@ -127,11 +127,12 @@ void PulseAudioSink::step() {
         return;
     }
 
+    // Corked before any flush, so that while paused what the sink had mixed
+    // ahead goes with it.
+    connection_->setCorked(!playing);
     if (deviceRun_ != run) {
         // What the server holds of the run before is dropped unheard, so that
-        // the new run's own sound comes first. Corked first while paused, so
-        // that what the sink had mixed ahead of a pause goes with it.
-        connection_->setCorked(!playing);
+        // the new run's own sound comes first.
         connection_->flush();
         deviceRun_ = run;
         // The server plays the run from its next frame: nothing of it yet,
@@ -142,7 +143,6 @@ void PulseAudioSink::step() {
         failure_.reset();
     }
 
-    connection_->setCorked(!playing);
     // The run's sound goes to the server as soon as it asks, paused or not:
     // a start from pause is heard at once.
     const std::size_t room = connection_->writableFrames();

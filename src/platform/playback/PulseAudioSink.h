@@ -77,7 +77,6 @@ private:
 
     // Owned by the sink's thread.
     std::unique_ptr<detail::PulseConnection> connection_;
-    bool firstAttempt_ = true;
     std::vector<float> transfer_;
     // The run the server's stream was last flushed for, and its frame that
     // was written first after the flush.
@@ -93,7 +92,8 @@ private:
     bool silent_ = true;
     std::optional<Failure> failure_;
     std::uint64_t failures_ = 0;
-    bool retryWanted_ = false;
+    // The sink's thread connects at its first step, and again when asked.
+    bool retryWanted_ = true;
     detail::SampleRing ring_;
     // Frames of the run taken from the ring.
     std::int64_t handed_ = 0;

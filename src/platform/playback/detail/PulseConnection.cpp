@@ -45,9 +45,7 @@ void release(pa_operation* operation) {
 PulseConnection::PulseConnection(pa_mainloop_api* api, const std::string& server)
     : context_(pa_context_new(api, "Vexel")) {
     if (!context_) {
-        state_ = State::failed;
-        failure_ = std::string("the sound server cannot be reached (") +
-                   pa_strerror(PA_ERR_INTERNAL) + ")";
+        fail(true);
         return;
     }
     pa_context_set_state_callback(context_, &PulseConnection::onContextState, this);
@@ -108,9 +106,9 @@ void PulseConnection::onStreamState(pa_stream* stream, void* self) {
 }
 
 void PulseConnection::openStream() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, AudioSink::sampleRate,
-                              static_cast<std::uint8_t>(AudioSink::channelCount)};
-    stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, AudioSink::sampleRate,
+                                static_cast<std::uint8_t>(AudioSink::channelCount)};
+    stream_ = pa_stream_new(context_, "Playback", &format, nullptr);
     if (!stream_) {
         fail(false);
         return;
@@ -140,8 +138,10 @@ void PulseConnection::fail(bool context) {
                        : state_ == State::connecting ? "the sound server cannot play it"
                        : context                     ? "the connection to the sound server was lost"
                                                      : "the sound server stopped playing it";
+    // Without a context there are no words of the server's to give.
+    const int error = context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL;
     state_ = State::failed;
-    failure_ = std::string(what) + " (" + pa_strerror(pa_context_errno(context_)) + ")";
+    failure_ = std::string(what) + " (" + pa_strerror(error) + ")";
 }
 
 std::size_t PulseConnection::writableFrames() const {
@@ -208,8 +208,11 @@ void PulseConnection::requestTiming() {
 void PulseConnection::onTiming(pa_stream* stream, int success, void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
     ++connection->answered_;
+    if (connection->answered_ < connection->counted_) {
+        return; // one that counts is on its way
+    }
     const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-    if (connection->answered_ >= connection->counted_ && timing) {
+    if (timing) {
         if (!timing->read_index_corrupt) {
             connection->readFrame_ = timing->read_index / kBytesPerFrame;
             connection->sinkFrames_ = framesIn(timing->sink_usec);
@@ -226,8 +229,7 @@ void PulseConnection::onTiming(pa_stream* stream, int success, void* self) {
             connection->awaitingOrigin_ = false;
         }
     }
-    if (connection->answered_ >= connection->counted_ &&
-        (!connection->timingKnown_ || connection->awaitingOrigin_)) {
+    if (!connection->timingKnown_ || connection->awaitingOrigin_) {
         connection->refreshTiming();
     }
 }

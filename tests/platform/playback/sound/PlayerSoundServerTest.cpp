@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -65,7 +66,8 @@ struct Session {
     // Shows the first frame of an item that sounds `tones`, one a second. A
     // new stream plays once the server's latency of its start has passed, as
     // the editor's does long before anyone presses play.
-    bool show(const std::vector<double>& tones) {
+    bool show(const std::vector<double>& itemTones) {
+        tones = itemTones;
         player.replaceCurrentItem(vexel::testing::tonedItem(folder.path(), tones));
         return runEventsUntil([&] { return !frames.empty(); }) &&
                recording->waitForSamples(recording->sampleCount() + 3 * HeardTones::sampleRate,
@@ -92,6 +94,13 @@ struct Session {
             recording->sampleCount() + static_cast<std::size_t>(seconds * HeardTones::sampleRate),
             5s);
     }
+    // What the recording sounds of the item's tones, from its `from`th sample
+    // on.
+    HeardTones heard(std::size_t from = 0) const {
+        const std::vector<float> samples = recording->samples();
+        return HeardTones(std::span<const float>(samples).subspan(std::min(from, samples.size())),
+                          tones);
+    }
 
     TemporaryFolder folder;
     std::unique_ptr<SinkRecording> recording;
@@ -99,6 +108,7 @@ struct Session {
     Player player;
     std::vector<VideoFrame> frames;
     std::vector<QString> said;
+    std::vector<double> tones;
 };
 
 class PlayerSoundServerTest : public ::testing::Test {
@@ -137,7 +147,6 @@ TEST_F(PlayerSoundServerTest, ASeekWhilePlayingSoundsFromTheNewTimeAtOnceAndInSt
     Session session(*server_);
     ASSERT_TRUE(session.show(kTones));
     Player& player = session.player;
-    SinkRecording& recording = *session.recording;
 
     const std::optional<Clock::time_point> firstPause = session.setClock();
     ASSERT_TRUE(firstPause);
@@ -156,10 +165,9 @@ TEST_F(PlayerSoundServerTest, ASeekWhilePlayingSoundsFromTheNewTimeAtOnceAndInSt
     const double heardAtSecondPause = player.currentTime().seconds() - kSeekTarget.seconds();
     const std::vector<VideoFrame> shownAfterSeek(session.frames.begin() + framesBeforeSeek,
                                                  session.frames.end());
-    ASSERT_TRUE(recording.waitForSamples(recording.sampleCount() + HeardTones::sampleRate / 2, 5s));
+    ASSERT_TRUE(session.listen(0.5));
 
-    const std::vector<float> samples = recording.samples();
-    const HeardTones heard(samples, kTones);
+    const HeardTones heard = session.heard();
     // The first stretch of sound, to the first pause.
     const auto start = heard.find(0, [](int tone) { return tone == 0; });
     ASSERT_TRUE(start);
@@ -215,7 +223,6 @@ TEST_F(PlayerSoundServerTest, PlayAfterASeekWhilePausedSoundsTheClickedTimeFirst
     Session session(*server_);
     ASSERT_TRUE(session.show(kTones));
     Player& player = session.player;
-    SinkRecording& recording = *session.recording;
 
     // Play, pause, click the ruler elsewhere, and press Space once the
     // clicked frame shows and its sound is read.
@@ -230,8 +237,7 @@ TEST_F(PlayerSoundServerTest, PlayAfterASeekWhilePausedSoundsTheClickedTimeFirst
     player.pause();
     ASSERT_TRUE(session.listen(0.5));
 
-    const std::vector<float> samples = recording.samples();
-    const HeardTones heard(samples, kTones);
+    const HeardTones heard = session.heard();
     const auto start = heard.find(0, [](int tone) { return tone == 0; });
     ASSERT_TRUE(start);
     const auto quiet = heard.find(*start, [](int tone) { return tone == HeardTones::silence; });
@@ -269,13 +275,8 @@ TEST_F(PlayerSoundServerTest, TheSoundComesBackWithTheServerAndEachLossIsSaidOnc
     auto playedTo = [&](double seconds) { return session.playedTo(seconds); };
     // Where the recording first sounds a tone from its `from`th sample on,
     // in windows from there.
-    auto toneFrom = [&](std::size_t from) -> std::optional<std::size_t> {
-        const std::vector<float> samples = recording->samples();
-        if (samples.size() <= from) {
-            return std::nullopt;
-        }
-        const HeardTones heard(std::span<const float>(samples).subspan(from), tones);
-        return heard.find(0, [](int tone) { return tone >= 0; });
+    auto toneFrom = [&](std::size_t from) {
+        return session.heard(from).find(0, [](int tone) { return tone >= 0; });
     };
 
     const std::size_t atPlay = recording->sampleCount();
@@ -318,10 +319,8 @@ TEST_F(PlayerSoundServerTest, TheSoundComesBackWithTheServerAndEachLossIsSaidOnc
     // moment, which times its coming back.
     player.pause();
     const Clock::time_point paused = Clock::now();
-    ASSERT_TRUE(
-        recording->waitForSamples(recording->sampleCount() + HeardTones::sampleRate / 2, 5s));
-    const std::vector<float> samples = recording->samples();
-    const HeardTones heard(std::span<const float>(samples).subspan(atSpace), tones);
+    ASSERT_TRUE(session.listen(0.5));
+    const HeardTones heard = session.heard(atSpace);
     const auto back = heard.find(0, [](int tone) { return tone >= 0; });
     ASSERT_TRUE(back);
     const auto stopped = heard.find(*back, [](int tone) { return tone == HeardTones::silence; });
