@@ -601,10 +601,13 @@ TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRef
 }
 
 // A clip's file replaced by another program, while its project is open, with
-// one that holds no picture: a recording's sound alone, or a text. At the next
-// seek or play the preview, black over the clip, names it at once in the
-// words the export refuses it with; the movie put back shows again without a
-// word; and the next start names it as it opens the project.
+// one that holds nothing of the clip's kind: a movie's by a recording's sound
+// alone or a text, a tone's by a movie without sound or a text. At the next
+// seek or play the preview, black (or silent) over the clip, names it at once
+// in the words the export refuses it with; the file put back plays again
+// without a word; and the next start names it as it opens the project. A
+// video without sound is a silent video, and exports with the tone as they
+// are, without a word.
 TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsTheExportNamesIt) {
     const vexel::testing::ForeignMedia camera{.container = "mp4",
                                               .video =
@@ -613,8 +616,11 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
     const vexel::testing::ForeignMedia soundOnly{
         .container = "wav",
         .audio = vexel::testing::ForeignAudio{.encoder = "pcm_s16le", .seconds = 3}};
-    const std::string named = "The media of \u201Ccamera.mp4\u201D gives no picture that can "
-                              "be decoded";
+    const vexel::testing::ForeignMedia pictureOnly{
+        .container = "mp4", .video = vexel::testing::ForeignVideo{.frameCount = 75}};
+    const std::string noPicture = "media of \u201Ccamera.mp4\u201D gives no picture that can be "
+                                  "decoded";
+    const std::string noSound = "media of \u201Ctone.wav\u201D gives no sound that can be decoded";
     // Where the user keeps the project, from one start of the editor to the next.
     const vexel::testing::TemporaryFolder documents;
     const std::filesystem::path folder = documents / "Replaced.vexel";
@@ -623,13 +629,27 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
         const std::filesystem::path media = app.root / "media";
         writeMovie(media / "good.mp4");
         vexel::testing::writeForeignMedia(media / "camera.mp4", camera);
-        ProjectPersistenceService().save(filmOf(media, {"good.mp4", "camera.mp4", "good.mp4"}),
-                                         folder);
+        vexel::testing::writeTestMovie(media / "silent.mp4", {.frameCount = 30, .hasAudio = false});
+        vexel::testing::writeForeignMedia(media / "tone.wav", soundOnly);
+        Project film = filmOf(media, {"good.mp4", "camera.mp4", "silent.mp4"});
+        Clip tone;
+        tone.id = Uuid::random();
+        tone.assetName = "tone.wav";
+        tone.assetURL = media / "tone.wav";
+        tone.trackType = TrackType::audio;
+        tone.timeRange = {0, 3};
+        Track& sound = film.tracks.at(1);
+        ASSERT_EQ(sound.name, "Audio 1");
+        sound.clips.push_back(tone);
+        ProjectPersistenceService().save(film, folder);
         MainWindow& window = openInFront(app, folder);
         PreviewViewModel& preview = app.graph().previewViewModel();
         const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
         EXPECT_TRUE(errors.errorHistory().empty());
-        const std::filesystem::path file = folder / "assets" / "camera.mp4";
+        app.dialogs->answerPanel({app.root / "film.mov"});
+        exportWithKeys(app);
+        EXPECT_EQ(lastChatMessage(app), "Exported video to film.mov");
+        EXPECT_TRUE(errors.errorHistory().empty());
         TimelineRuler& ruler = *window.findChild<TimelinePanel*>()->content()->ruler();
         Pointer pointer(ruler);
         const auto showAt = [&](double seconds) {
@@ -640,32 +660,41 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
         };
         // Written beside the clip's file and renamed over it, as an editor
         // that saves leaves it.
-        const auto replaceWith = [&](const auto& write) {
+        const auto replaceWith = [&](const std::string& name, const auto& write) {
             const std::filesystem::path aside = app.root / "aside";
             write(aside);
-            std::filesystem::rename(aside, file);
+            std::filesystem::rename(aside, folder / "assets" / name);
+        };
+        const auto writing = [](const vexel::testing::ForeignMedia& content) {
+            return [content](const std::filesystem::path& to) {
+                vexel::testing::writeForeignMedia(to, content);
+            };
+        };
+        const auto text = [](const std::filesystem::path& to) {
+            writeFile(to, "minutes of the meeting");
         };
         enum class Way { seek, play };
         const struct {
             const char* what;
+            std::string file;
             std::function<void(const std::filesystem::path&)> write;
             Way way;
+            std::string named;
+            vexel::testing::ForeignMedia original;
         } replacements[] = {
-            {"sound alone",
-             [&](const std::filesystem::path& to) {
-                 vexel::testing::writeForeignMedia(to, soundOnly);
-             },
-             Way::seek},
-            {"a text",
-             [](const std::filesystem::path& to) { writeFile(to, "minutes of the meeting"); },
-             Way::play},
+            {"sound alone", "camera.mp4", writing(soundOnly), Way::seek, noPicture, camera},
+            {"a text for a movie", "camera.mp4", text, Way::play, noPicture, camera},
+            {"a movie without sound", "tone.wav", writing(pictureOnly), Way::seek, noSound,
+             soundOnly},
+            {"a text for a tone", "tone.wav", text, Way::play, noSound, soundOnly},
         };
         std::size_t said = 0;
         for (const auto& replacement : replacements) {
             SCOPED_TRACE(replacement.what);
+            const bool picture = replacement.file == "camera.mp4";
             showAt(1.5);
             ASSERT_GT(blueOnShow(preview), 200);
-            replaceWith(replacement.write);
+            replaceWith(replacement.file, replacement.write);
             std::optional<TaskHandle> before = preview.loadingTask();
             if (replacement.way == Way::seek) {
                 pointer.click(
@@ -679,28 +708,30 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
                 [&] { return errors.errorHistory().size() == said + 1; }, std::chrono::seconds(2)))
                 << "nothing named the clip";
             ++said;
-            EXPECT_EQ(errors.currentError()->message, named);
+            EXPECT_EQ(errors.currentError()->message, "The " + replacement.named);
             EXPECT_EQ(errors.currentError()->category, ErrorCategory::fileImport);
             if (replacement.way == Way::play) {
                 QTest::keyClick(&window, Qt::Key_Space);
                 settle();
             }
             showAt(1.6);
-            EXPECT_EQ(blueOnShow(preview), 0) << "a picture where the file has none";
-            if (replacement.way == Way::seek) {
+            if (picture) {
+                EXPECT_EQ(blueOnShow(preview), 0) << "a picture where the file has none";
+            } else {
+                EXPECT_GT(blueOnShow(preview), 200) << "the sound's file took the picture";
+            }
+            if (replacement.way == Way::seek && picture) {
                 saveScreenshot(window, "preview-media-without-pictures-named.png");
             }
 
             exportWithKeys(app);
-            EXPECT_EQ(lastChatMessage(app), "Export failed: the media of \u201Ccamera.mp4\u201D "
-                                            "gives no picture that can be decoded");
+            EXPECT_EQ(lastChatMessage(app), "Export failed: the " + replacement.named);
+            EXPECT_EQ(errors.errorHistory().size(), said) << "the export named it again";
             EXPECT_TRUE(!std::filesystem::exists(app.exportFolder()) ||
                         namesIn(app.exportFolder()).empty());
 
-            // The movie back: shown again at the next seek, and named no more.
-            replaceWith([&](const std::filesystem::path& to) {
-                vexel::testing::writeForeignMedia(to, camera);
-            });
+            // The file back: played again at the next seek, and named no more.
+            replaceWith(replacement.file, writing(replacement.original));
             before = preview.loadingTask();
             showAt(1.5);
             ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt";
@@ -709,19 +740,23 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
             EXPECT_EQ(errors.errorHistory().size(), said) << "the clip was named again";
         }
         EXPECT_FALSE(app.graph().mainViewModel().isDirty());
-        replaceWith([&](const std::filesystem::path& to) {
-            vexel::testing::writeForeignMedia(to, soundOnly);
-        });
+        replaceWith("camera.mp4", writing(soundOnly));
+        replaceWith("tone.wav", text);
     }
 
-    // The next start, with the sound still in the movie's place.
+    // The next start, with the sound still in the movie's place and a text
+    // in the tone's.
     AppHarness app;
     openInFront(app, folder);
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
     ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
                                                std::chrono::seconds(2)))
-        << "nothing named the clip";
-    EXPECT_EQ(errors.currentError()->message, named);
+        << "nothing named the clips";
+    EXPECT_EQ(errors.currentError()->message,
+              "The media of 2 clips cannot be read: \u201Ccamera.mp4\u201D, \u201Ctone.wav\u201D");
+    EXPECT_EQ(errors.currentError()->detail,
+              "\u201Ccamera.mp4\u201D: no picture can be decoded from the file\n"
+              "\u201Ctone.wav\u201D: no sound can be decoded from the file");
 }
 
 // A clip's file moved away while its project is open, whether the clip is the

@@ -252,14 +252,20 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
             throwIfCancelled(stop);
             auto found = preloaded.find(clip->id);
             if (found == preloaded.end()) {
-                if (track.type == TrackType::video && clip->assetURL && !clip->assetURL->empty()) {
-                    leftOutEnd =
-                        std::max(leftOutEnd, clip->timeRange.startTime + clip->timeRange.duration);
-                    // Black where a picture should be: the file is no movie
-                    // (any more), or it is gone.
+                if (clip->assetURL && !clip->assetURL->empty()) {
+                    const bool picture = track.type == TrackType::video;
+                    if (picture) {
+                        leftOutEnd = std::max(leftOutEnd,
+                                              clip->timeRange.startTime + clip->timeRange.duration);
+                    }
+                    // Black where a picture should be, or silence where a
+                    // sound should: the file is no movie (or no sound) any
+                    // more, or it is gone.
                     if (showsAnything(*clip, dissolveOffset)) {
                         result.unplacedMedia.push_back(
-                            {clip->id, clip->assetName, UnavailableMedia::Reason::undecodable});
+                            {clip->id, clip->assetName,
+                             picture ? UnavailableMedia::Reason::undecodable
+                                     : UnavailableMedia::Reason::undecodableSound});
                     }
                 }
                 continue;

@@ -61,9 +61,12 @@ public:
         // far as it goes, or left out, black and silent, where it ends before
         // the part begins; undecodable, a video clip's file that cannot be
         // opened as media or holds no picture (replaced since by a sound or
-        // a text), left out, black. The builder does not look at the disk: a
-        // file gone or unreadable is among the latter too, and whoever looks
-        // gives that reason instead. Clips too short to show are not listed.
+        // a text), left out, black; undecodableSound, the same of an audio
+        // clip's file that holds no sound (a movie without sound, a text),
+        // left out, silent. (A video clip's file without sound is a silent
+        // video, not listed.) The builder does not look at the disk: a file
+        // gone or unreadable is among the latter too, and whoever looks gives
+        // that reason instead. Clips too short to show are not listed.
         std::vector<UnavailableMedia> unplacedMedia;
     };
 
@@ -75,10 +78,10 @@ public:
     // The preview form: the finished composition with the preview's video
     // composition (PreviewCompositionBuilder) and the audio mix. A clip
     // whose media cannot be placed (its file ends before the clip's part of
-    // it, or gives no picture) is left out, black where it stands, as a
-    // clip whose file is gone: one clip never takes the rest of the project
-    // away. Such clips, and those whose files end within their parts, are
-    // listed.
+    // it, or gives no picture, or no sound on an audio track) is left out,
+    // black or silent where it stands, as a clip whose file is gone: one
+    // clip never takes the rest of the project away. Such clips, and those
+    // whose files end within their parts, are listed.
     PreviewComposition build(const Project& project, std::stop_token stop = {}) const;
     // The export form: the same with the export's video composition, which
     // draws the project's text and image clips (ExportCompositionBuilder),
@@ -90,7 +93,7 @@ public:
     // the carrier's errors (BlackVideoGeneratorError, MediaError,
     // std::filesystem::filesystem_error) and CancellationError; nothing is
     // returned then. A clip whose file cannot be opened or has no track of
-    // its kind is left out without a message (a video clip is listed);
+    // its kind is left out without a message (and listed);
     // failures of a video clip's own sound are logged and leave the clip
     // silent.
     CompositionResult buildComposition(const Project& project, std::stop_token stop = {}) const;

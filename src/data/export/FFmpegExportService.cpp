@@ -122,11 +122,12 @@ std::vector<UnavailableMedia> clipsShowing(const Project& project,
 }
 
 // The export form of the project's composition. Clips whose media it could
-// not place fail it, named: a file cut short since the clip was made, or one
-// that gives no picture (no movie any more), would leave the last picture
-// frozen in silence, or black, in the clip's place, and the movie would pass
-// for the project. (Photos that give no picture, and files gone, are refused
-// before, with the files that cannot be read.)
+// not place fail it, named: a file cut short since the clip was made, one
+// that gives no picture (no movie any more), or an audio clip's that gives no
+// sound, would leave the last picture frozen in silence, or black, or
+// silence, in the clip's place, and the movie would pass for the project.
+// (Photos that give no picture, and files gone, are refused before, with the
+// files that cannot be read.)
 ExportComposition buildNamingClips(const CompositionBuilder& builder, const Project& project,
                                    Logger& logger, std::stop_token stop) {
     ExportComposition exported = builder.buildForExport(project, stop);

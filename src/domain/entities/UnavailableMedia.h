@@ -19,6 +19,10 @@ struct UnavailableMedia {
                         // decoded from it (damaged, cut, or not what it was)
         tooShort,       // there and media, but it ends before the clip's part of it
                         // (shortened since the clip was made)
+        // There and readable, but no sound of an audio clip's can be decoded
+        // from it (a text, or a movie without sound, in its place). A video
+        // clip's file may well have none: it is a silent video.
+        undecodableSound,
     };
 
     Uuid clipId;

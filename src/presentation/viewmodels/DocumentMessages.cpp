@@ -44,6 +44,8 @@ const char* reasonText(UnavailableMedia::Reason reason) {
         return "the file lies outside the project folder";
     case UnavailableMedia::Reason::undecodable:
         return "no picture can be decoded from the file";
+    case UnavailableMedia::Reason::undecodableSound:
+        return "no sound can be decoded from the file";
     case UnavailableMedia::Reason::tooShort:
         return "the file ends before the clip's part of it";
     }
@@ -123,6 +125,8 @@ const char* predicateOf(UnavailableMedia::Reason reason) {
         return "lies outside the project folder";
     case UnavailableMedia::Reason::undecodable:
         return "gives no picture that can be decoded";
+    case UnavailableMedia::Reason::undecodableSound:
+        return "gives no sound that can be decoded";
     case UnavailableMedia::Reason::tooShort:
         return "ends before the clip's part of it";
     }

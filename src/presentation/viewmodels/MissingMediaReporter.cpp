@@ -19,9 +19,11 @@ std::vector<UnavailableMedia> MissingMediaReporter::looked(const MediaReadabilit
     for (const UnavailableMedia& clip : media.unreadable) {
         unreadable.insert(clip.clipId);
         // The opening of a project finds its files there or not; that a
-        // file gives no picture (a photo, or a movie replaced by a sound),
-        // or ends before its clip's part, only a look tells.
+        // file gives no picture (a photo, or a movie replaced by a sound)
+        // or no sound (a tone replaced by a text), or ends before its clip's
+        // part, only a look tells.
         const bool onlyALookTells = clip.reason == UnavailableMedia::Reason::undecodable ||
+                                    clip.reason == UnavailableMedia::Reason::undecodableSound ||
                                     clip.reason == UnavailableMedia::Reason::tooShort;
         if (readable_.contains(clip.clipId) ||
             (onlyALookTells && !unreadable_.contains(clip.clipId))) {

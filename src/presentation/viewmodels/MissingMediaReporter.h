@@ -21,8 +21,8 @@ namespace vexel {
 // was already unreadable when the preview first looked (one that the
 // project's opening named) is not named again; but a photo that gave no
 // picture then is, as the opening does not decode photos, and so is a clip
-// whose file ends before its part or gives no picture at all, as the opening
-// does not read the files.
+// whose file ends before its part or gives no picture (or, on an audio track,
+// no sound) at all, as the opening does not read the files.
 // Changes nothing of the project. GUI thread only.
 class MissingMediaReporter {
 public:

@@ -15,7 +15,7 @@ namespace vexel {
 // What the preview plays of a project, and the clips whose media could not
 // be placed as they ask (CompositionBuilder::CompositionResult::unplacedMedia):
 // files cut short since, which play what they still hold, and files that
-// give no picture, black in their clips' place.
+// give no picture (or no sound), black (or silent) in their clips' place.
 struct PreviewItem {
     // A player item alone has every clip's media placed.
     PreviewItem(playback::PlayerItem player, std::vector<UnavailableMedia> unplacedMedia = {})

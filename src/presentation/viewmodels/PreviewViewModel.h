@@ -133,7 +133,7 @@ public:
     // The clips whose media the composition could not place count as
     // unreadable: files that end before their parts of them (tooShort),
     // though they play what they hold, and video clips' files that give no
-    // picture (undecodable).
+    // picture (undecodable), audio clips' no sound (undecodableSound).
     // When that stop finds clips gone, the preview is rebuilt without them,
     // so that the rest plays on, as after an edit. With none, nobody is told
     // (the preview still looks after every load, for media to wait for).

@@ -82,6 +82,14 @@ public:
             wav.finish();
         });
     }
+    // 2 s of picture without sound.
+    std::filesystem::path silentMovie() {
+        return made("silent.mp4", [](const auto& path) {
+            vexel::testing::writeTestMovie(
+                path,
+                {.width = 64, .height = 48, .frameRate = 5, .frameCount = 10, .hasAudio = false});
+        });
+    }
     // 6 s of picture with 1 s of sound.
     std::filesystem::path shortSound() {
         return made("short-sound.mp4", [](const auto& path) {
@@ -420,7 +428,10 @@ TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailT
     // are listed, by the export's form too, which leaves the refusal to the
     // export. A clip that outlasts its file by less than a frame is not. A
     // video clip whose file gives no picture (a sound, a text in the movie's
-    // place) is left out, black, and listed too, unless too short to show.
+    // place) is left out, black, and listed too, unless too short to show;
+    // so is an audio clip whose file gives no sound (a movie without sound,
+    // a text in the tone's place). A video clip without sound is a silent
+    // video, not listed.
     pastTheEnd.timeRange = {1, 2};
     const Clip before = clipOf(TrackType::video, 0, 1, media->movie());
     Clip cutShort = clipOf(TrackType::video, 3, 4, media->movie());
@@ -431,19 +442,28 @@ TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailT
     const Clip notMedia = clipOf(TrackType::video, 4, 1, media->folder / "notes.mp4");
     writeFile(media->folder / "notes.mp4", "words, not frames");
     const Clip tooBrief = clipOf(TrackType::video, 6, 0.0001, media->tone());
-    const Project shortened = projectOf({trackOf(TrackType::video, {before, pastTheEnd, cutShort}),
-                                         trackOf(TrackType::video, {notMedia, tooBrief, soundOnly}),
-                                         trackOf(TrackType::audio, {roundedShort})});
+    const Clip silentVideo = clipOf(TrackType::video, 5, 1, media->silentMovie());
+    const Clip pictureOnly = clipOf(TrackType::audio, 4, 1, media->silentMovie());
+    const Clip notSound = clipOf(TrackType::audio, 5, 1, media->folder / "notes.m4a");
+    writeFile(media->folder / "notes.m4a", "words, not sound");
+    const Clip tooBriefSound = clipOf(TrackType::audio, 6, 0.0001, media->silentMovie());
+    const Project shortened = projectOf(
+        {trackOf(TrackType::video, {before, pastTheEnd, cutShort}),
+         trackOf(TrackType::video, {notMedia, tooBrief, soundOnly, silentVideo}),
+         trackOf(TrackType::audio, {roundedShort, notSound, tooBriefSound, pictureOnly})});
     const PreviewComposition preview = builder.build(shortened);
-    EXPECT_EQ(preview.composition.tracksWithMediaType(MediaType::video).size(), 2u);
+    EXPECT_EQ(preview.composition.tracksWithMediaType(MediaType::video).size(), 3u);
     EXPECT_EQ(preview.composition.duration(), s(7));
     ASSERT_TRUE(preview.videoComposition);
-    EXPECT_EQ(preview.unplacedMedia,
-              (std::vector<UnavailableMedia>{
-                  {pastTheEnd.id, pastTheEnd.assetName, UnavailableMedia::Reason::tooShort},
-                  {cutShort.id, cutShort.assetName, UnavailableMedia::Reason::tooShort},
-                  {soundOnly.id, soundOnly.assetName, UnavailableMedia::Reason::undecodable},
-                  {notMedia.id, notMedia.assetName, UnavailableMedia::Reason::undecodable}}));
+    EXPECT_EQ(
+        preview.unplacedMedia,
+        (std::vector<UnavailableMedia>{
+            {pastTheEnd.id, pastTheEnd.assetName, UnavailableMedia::Reason::tooShort},
+            {cutShort.id, cutShort.assetName, UnavailableMedia::Reason::tooShort},
+            {soundOnly.id, soundOnly.assetName, UnavailableMedia::Reason::undecodable},
+            {notMedia.id, notMedia.assetName, UnavailableMedia::Reason::undecodable},
+            {pictureOnly.id, pictureOnly.assetName, UnavailableMedia::Reason::undecodableSound},
+            {notSound.id, notSound.assetName, UnavailableMedia::Reason::undecodableSound}}));
     EXPECT_EQ(builder.buildForExport(shortened).unplacedMedia, preview.unplacedMedia);
 
     std::stop_source stop;
