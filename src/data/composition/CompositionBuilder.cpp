@@ -241,6 +241,8 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
     // Where the latest video clip whose media was left out (gone, moved
     // away, unreadable) ends.
     double leftOutEnd = 0;
+    // Where the latest clip listed as unplaced ends, whatever its kind.
+    double listedEnd = 0;
 
     for (const Track& track : project.tracks) {
         if (!placesMedia(track.type)) {
@@ -262,6 +264,8 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
                     // sound should: the file is no movie (or no sound) any
                     // more, or it is gone.
                     if (showsAnything(*clip, dissolveOffset)) {
+                        listedEnd = std::max(listedEnd,
+                                             clip->timeRange.startTime + clip->timeRange.duration);
                         result.unplacedMedia.push_back(
                             {clip->id, clip->assetName,
                              picture ? UnavailableMedia::Reason::undecodable
@@ -366,6 +370,11 @@ CompositionBuilder::buildComposition(const Project& project, std::stop_token sto
     // its end rather than stopping where the last readable clip does.
     if (!result.videoEntries.empty() || !result.audioEntries.empty() || visual > 0) {
         visual = std::max(visual, leftOutEnd);
+    } else if (!result.unplacedMedia.empty()) {
+        // Nothing else plays: the clips listed are what the project is, and
+        // whoever reads the list names them (the export refuses them, the
+        // preview says so over black) instead of finding nothing to play.
+        visual = listedEnd;
     }
     const MediaTime compositionEnd = composition.duration();
     const double comp = compositionEnd.seconds();

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <numbers>
 #include <thread>
+#include <tuple>
 
 using namespace vexel;
 using media::MediaTime;
@@ -403,12 +404,31 @@ TEST_F(CompositionBuilderTest, ACarrierBegunIsFinishedAndOneShortCarrierServesAn
 
 TEST_F(CompositionBuilderTest, UnplayableProjectsAndMediaThatCannotBePlacedFailTheBuild) {
     EXPECT_EQ(failureOf(projectOf({})), CompositionBuilderError::Kind::noPlayableClips);
-    // Files that cannot be opened or lack a track of their kind are left out.
-    EXPECT_EQ(failureOf(projectOf(
-                  {trackOf(TrackType::video, {clipOf(TrackType::video, 0, 2, media->tone()),
-                                              clipOf(TrackType::video, 2, 2, media->folder / "x")}),
-                   trackOf(TrackType::audio, {clipOf(TrackType::audio, 0, 2)})})),
+    EXPECT_EQ(failureOf(projectOf({trackOf(TrackType::audio, {clipOf(TrackType::audio, 0, 2)})})),
               CompositionBuilderError::Kind::noPlayableClips);
+    // Files that cannot be opened or lack a track of their kind are left out,
+    // and listed: where nothing else plays, the list still comes back, over
+    // black as long as the clips, so that whoever reads it names them rather
+    // than finding nothing to play.
+    writeFile(media->folder / "words.m4a", "words, not sound");
+    const Clip soundInPicturesPlace = clipOf(TrackType::video, 0, 2, media->tone());
+    const Clip gone = clipOf(TrackType::video, 2, 2, media->folder / "x");
+    const Clip textInTonesPlace = clipOf(TrackType::audio, 3, 2, media->folder / "words.m4a");
+    using Reason = UnavailableMedia::Reason;
+    for (const auto& [tracks, listed, length] :
+         std::vector<std::tuple<std::vector<Track>, std::vector<UnavailableMedia>, double>>{
+             {{trackOf(TrackType::video, {soundInPicturesPlace, gone}),
+               trackOf(TrackType::audio, {clipOf(TrackType::audio, 0, 2)})},
+              {{soundInPicturesPlace.id, soundInPicturesPlace.assetName, Reason::undecodable},
+               {gone.id, gone.assetName, Reason::undecodable}},
+              4},
+             {{trackOf(TrackType::audio, {textInTonesPlace})},
+              {{textInTonesPlace.id, textInTonesPlace.assetName, Reason::undecodableSound}},
+              5}}) {
+        const ExportComposition alone = builder.buildForExport(projectOf(tracks));
+        EXPECT_EQ(alone.unplacedMedia, listed);
+        EXPECT_EQ(alone.composition.duration(), s(length));
+    }
 
     Clip pastTheEnd = clipOf(TrackType::video, 0, 2, media->movie());
     pastTheEnd.sourceOffset = 12;
