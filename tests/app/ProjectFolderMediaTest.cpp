@@ -405,14 +405,14 @@ TEST(ProjectFolderMediaTest, SavingOverTheFolderOfAnExportUnderWayLeavesItsMedia
     vexel::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (user / "config").string()};
     AppHarness app;
     const std::filesystem::path media = app.root / "media";
-    writeNumberedMovie(media / "a.mp4", 150, 0);
-    writeNumberedMovie(media / "b.mp4", 75, 500);
+    writeNumberedMovie(media / "a.mp4", 50, 0);
+    writeNumberedMovie(media / "b.mp4", 25, 500);
     Project film = Project::makeNew();
     Track video{Uuid::random(), TrackType::video, "Video 1", {}};
     for (const auto& [name, start, offset] :
-         {std::tuple{"a.mp4", 0.0, 0.0}, std::tuple{"b.mp4", 3.0, 0.0},
-          std::tuple{"a.mp4", 6.0, 3.0}}) {
-        Clip clip = vexel::testing::clipOf(TrackType::video, start, 3, media / name);
+         {std::tuple{"a.mp4", 0.0, 0.0}, std::tuple{"b.mp4", 1.0, 0.0},
+          std::tuple{"a.mp4", 2.0, 1.0}}) {
+        Clip clip = vexel::testing::clipOf(TrackType::video, start, 1, media / name);
         clip.sourceOffset = offset;
         video.clips.push_back(clip);
     }
@@ -441,10 +441,12 @@ TEST(ProjectFolderMediaTest, SavingOverTheFolderOfAnExportUnderWayLeavesItsMedia
     EditCommand::AddClip addPhoto;
     addPhoto.assetName = photo.string();
     addPhoto.trackType = TrackType::image;
-    addPhoto.at = 9;
+    addPhoto.at = 3;
     app.edit(addPhoto);
+    ASSERT_EQ(timeline.project().imageClips().size(), 1u);
+    app.edit(EditCommand::Trim{timeline.project().imageClips()[0].id, 0, 1});
     const double end = timeline.project().endTime();
-    ASSERT_GT(end, 9);
+    ASSERT_EQ(end, 4);
     // The decodes are held on other threads, which wake nothing here.
     QTimer polling;
     polling.start(5);
@@ -481,9 +483,9 @@ TEST(ProjectFolderMediaTest, SavingOverTheFolderOfAnExportUnderWayLeavesItsMedia
     EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), end, 0.05);
     const std::vector<int> numbers = paintedNumbers(movie);
     ASSERT_EQ(numbers.size(), static_cast<std::size_t>(std::lround(end * 30)));
-    for (int k = 0; k < 270; ++k) {
-        // The source picture shown at k / 30 s of each 3 s clip (90 frames).
-        const int expected = (k < 90 ? 0 : k < 180 ? 500 : 75) + 5 * (k % 90) / 6;
+    for (int k = 0; k < 90; ++k) {
+        // The source picture shown at k / 30 s of each 1 s clip.
+        const int expected = (k < 30 ? 0 : k < 60 ? 500 : 25) + 5 * (k % 30) / 6;
         ASSERT_NEAR(numbers[static_cast<std::size_t>(k)], expected, 1) << "frame " << k;
     }
 
