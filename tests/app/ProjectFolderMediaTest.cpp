@@ -459,11 +459,12 @@ TEST(ProjectFolderMediaTest, SavingOverTheFolderOfAnExportUnderWayLeavesItsMedia
     ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return gate->held() > 0; }))
         << "the export looked at no photo: " << lastChatMessage(app);
 
+    const std::vector<Clip> exported = timeline.project().videoClips();
     ASSERT_NO_FATAL_FAILURE(saveAsThroughPanel(app, app.root / "R.vexel"));
     ASSERT_NO_FATAL_FAILURE(saveAsThroughPanel(app, folder));
-    for (const char* name : {"a.mp4", "b.mp4"}) {
-        EXPECT_TRUE(std::filesystem::exists(folder / "assets" / name))
-            << name << " went while the export was to read it";
+    for (const Clip& clip : exported) {
+        EXPECT_TRUE(std::filesystem::exists(*clip.assetURL))
+            << *clip.assetURL << " went while the export was to read it";
     }
     gate->open();
     const ExportCoordinator& exports = app.graph().instructionViewModel().exportCoordinator();
