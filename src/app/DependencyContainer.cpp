@@ -86,12 +86,15 @@ DependencyContainer::makeAutoSaveService(const AppEnvironment& environment) {
 
 std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoSave) const {
     const std::shared_ptr<Logger>& logger = environment_.logger;
+    // The files an export or the preview may still open: a save over their
+    // project removes them once those are done with them.
+    auto mediaReaders = std::make_shared<MediaReaders>();
 
     // What the preview finds of the project's photos spares the export
     // decoding them again before it renders.
     auto exportService = std::make_shared<FFmpegExportService>(
         CompositionBuilder(logger), logger, std::chrono::system_clock::now, media::EncoderTuning{},
-        pictureVerdicts_);
+        pictureVerdicts_, mediaReaders);
     auto executor = std::make_shared<DefaultEditCommandExecutor>(
         makeDefaultEditCommandExecutor(projectRepository_, mediaLoader_, std::move(exportService)));
 
@@ -122,9 +125,11 @@ std::unique_ptr<EditorGraph> DependencyContainer::makeEditorGraph(AutoSave autoS
     }
     // What the looks find of the photos a save copies, before or after it,
     // holds for the copies.
-    services.documentStorage = DocumentStorage::over(
-        std::make_shared<ProjectPersistenceService>(nullptr, std::move(unfinishedSaves)),
-        projectRepository_, nullptr, pictureVerdicts_);
+    services.documentStorage =
+        DocumentStorage::over(std::make_shared<ProjectPersistenceService>(
+                                  nullptr, std::move(unfinishedSaves), mediaReaders),
+                              projectRepository_, nullptr, pictureVerdicts_);
+    services.mediaReaders = mediaReaders;
     services.fileStager = std::make_shared<FileStager>();
     services.mediaLoader = mediaLoader_;
     services.resources = environment_.resources;

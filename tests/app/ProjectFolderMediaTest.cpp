@@ -1,8 +1,10 @@
 #include "app/AppHarness.h"
+#include "app/screenshots/ScreenGrab.h"
 #include "data/media/DecodeGate.h"
 #include "data/media/FFmpegMediaLoaderError.h"
 #include "data/media/ManyPhotos.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "platform/media/AssetReader.h"
 #include "presentation/helpers/TimeFormatting.h"
 #include "presentation/support/Pointer.h"
 #include "presentation/support/Screenshot.h"
@@ -24,19 +26,27 @@
 #include "support/WaitForWindow.h"
 #include "support/media/ForeignClips.h"
 #include "support/media/MovieMaker.h"
+#include "support/media/TemporaryFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace vexel;
@@ -102,11 +112,14 @@ TEST(ProjectFolderMediaTest,
     EXPECT_EQ(ProjectPersistenceService().load(folder), app.graph().timelineViewModel().project());
 
     // Saved as another folder, edited, and saved as the first again, over
-    // it, and back: each folder replaced holds the one copy its project
-    // uses, however often it is saved over.
+    // it, and back, and last through a link to it: each folder replaced
+    // holds the one copy its project uses, however often it is saved over,
+    // and however it is reached.
     const std::filesystem::path copy = app.root / "Copy.vexel";
+    const std::filesystem::path link = app.root / "Link.vexel";
+    std::filesystem::create_symlink(folder, link);
     double titleAt = 3;
-    for (const std::filesystem::path& place : {copy, folder, copy, folder}) {
+    for (const std::filesystem::path& place : {copy, folder, copy, folder, link}) {
         SCOPED_TRACE(place.filename());
         app.edit(addTitle(titleAt += 3));
         if (std::filesystem::exists(place)) {
@@ -122,7 +135,7 @@ TEST(ProjectFolderMediaTest,
         EXPECT_EQ(namesIn(place / "assets"),
                   std::vector{saved.videoClips()[0].assetURL->filename().string()});
     }
-    EXPECT_EQ(app.dialogs->alerts().size(), 3u);
+    EXPECT_EQ(app.dialogs->alerts().size(), 4u);
     EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
 }
 
@@ -294,6 +307,196 @@ MainWindow& openInFront(AppHarness& app, const std::filesystem::path& folder) {
     launchInFront(app, folder);
     app.awaitPreview();
     return app.app->window();
+}
+
+// Types `path` into the name field of Qt's own panel and presses Return, as
+// a person answers it.
+void answerPanel(QFileDialog& panel, const std::filesystem::path& path) {
+    auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    // At once: typed key by key, the completer's list would take the Return.
+    name->setText(QFile::decodeName(path.c_str()));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+}
+
+// Save As with the keys, the window's own panel answered with `folder`, and
+// its question answered Replace where the folder holds a project; returns
+// once the save has ended.
+void saveAsThroughPanel(AppHarness& app, const std::filesystem::path& folder) {
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
+    const bool over = std::filesystem::exists(folder);
+    const std::optional<TaskHandle> before = window.commands().lastTask();
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Project As"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(answerPanel(*panel, folder));
+    if (over) {
+        QMessageBox* question = waitForQuestion();
+        ASSERT_NE(question, nullptr);
+        QAbstractButton* replace = buttonNamed(*question, QStringLiteral("Replace"));
+        ASSERT_NE(replace, nullptr);
+        QTest::mouseClick(replace, Qt::LeftButton);
+    }
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+        const std::optional<TaskHandle>& last = window.commands().lastTask();
+        return last && last != before && last->isFinished();
+    })) << "the save did not end";
+    settle();
+    EXPECT_EQ(app.graph().mainViewModel().currentProjectURL(), folder);
+    EXPECT_FALSE(app.graph().mainViewModel().isDirty());
+}
+
+// `frames` numbered pictures (paintFrameNumber, from `first` on) at 25 a
+// second, with as much sound.
+void writeNumberedMovie(const std::filesystem::path& file, int frames, int first) {
+    std::filesystem::create_directories(file.parent_path());
+    vexel::testing::ForeignVideo video =
+        vexel::testing::foreignPicture("libx264", frames, 160, 96, vexel::testing::quickX264());
+    video.paint = [first](int index, std::uint8_t* bgra, int stride, int width, int height) {
+        vexel::testing::paintFrameNumber(first + index, bgra, stride, width, height);
+    };
+    vexel::testing::writeForeignMedia(file, {.container = "mp4",
+                                             .video = video,
+                                             .audio = vexel::testing::ForeignAudio{
+                                                 .sampleRate = 44100, .seconds = frames / 25.0}});
+}
+
+// The number painted into each picture of the movie, in order; -1 where
+// none is.
+std::vector<int> paintedNumbers(const std::filesystem::path& movie) {
+    const media::Asset asset = media::Asset::load(movie);
+    media::AssetReader reader(asset, *asset.firstTrack(media::MediaType::video));
+    EXPECT_TRUE(reader.startReading());
+    std::vector<int> numbers;
+    while (std::optional<media::VideoFrame> frame = reader.copyNextVideoFrame()) {
+        numbers.push_back(vexel::testing::paintedFrameNumber(frame->buffer));
+    }
+    return numbers;
+}
+
+// The names in the folder's "assets" that its project names.
+std::vector<std::string> namedCopies(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const Track& track : ProjectPersistenceService().load(folder).tracks) {
+        for (const Clip& clip : track.clips) {
+            if (clip.assetURL && clip.assetURL->parent_path() == folder / "assets") {
+                names.insert(clip.assetURL->filename().string());
+            }
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+// The window's own panels throughout. Saved as through a link to its own
+// folder, a project copies nothing again and removes nothing. An export
+// under way while the project is saved as elsewhere and then back over its
+// folder, answering Replace: the copies the folder's project no longer names
+// stay while the export reads them (it opens each as its timeline reaches
+// it) and the preview still shows them, the movie comes out whole, and they
+// go once both are done with them.
+TEST(ProjectFolderMediaTest, SavingOverTheFolderOfAnExportUnderWayLeavesItsMediaUntilItIsWhole) {
+    vexel::testing::TemporaryFolder user;
+    std::filesystem::create_directories(user / "home");
+    vexel::testing::ScopedEnvironment home{"HOME", (user / "home").string()};
+    vexel::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (user / "config").string()};
+    AppHarness app;
+    const std::filesystem::path media = app.root / "media";
+    writeNumberedMovie(media / "a.mp4", 50, 0);
+    writeNumberedMovie(media / "b.mp4", 25, 500);
+    Project film = Project::makeNew();
+    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+    for (const auto& [name, start, offset] :
+         {std::tuple{"a.mp4", 0.0, 0.0}, std::tuple{"b.mp4", 1.0, 0.0},
+          std::tuple{"a.mp4", 2.0, 1.0}}) {
+        Clip clip = vexel::testing::clipOf(TrackType::video, start, 1, media / name);
+        clip.sourceOffset = offset;
+        video.clips.push_back(clip);
+    }
+    film.tracks.insert(film.tracks.begin(), video);
+    const std::filesystem::path folder = app.root / "Q.vexel";
+    ProjectPersistenceService().save(film, folder);
+    app.scriptDialogs = false;
+    ASSERT_NO_FATAL_FAILURE(launchInFront(app, folder));
+    app.awaitPreview();
+    TimelineViewModel& timeline = app.graph().timelineViewModel();
+    const auto opened = sizesIn(folder / "assets");
+    ASSERT_EQ(opened.size(), 2u);
+
+    const std::filesystem::path link = app.root / "Link.vexel";
+    std::filesystem::create_symlink(folder, link);
+    ASSERT_NO_FATAL_FAILURE(saveAsThroughPanel(app, link));
+    EXPECT_EQ(sizesIn(folder / "assets"), opened) << "copied again, or removed";
+    EXPECT_EQ(ProjectPersistenceService().load(link), timeline.project());
+
+    // A photo added last, which the preview has not looked at yet: the
+    // export's first look at it holds the export before it reads a movie.
+    const std::filesystem::path photo = app.root / "photos" / "beach.jpg";
+    std::filesystem::create_directories(photo.parent_path());
+    vexel::testing::writeImageFile(photo, media::PixelBuffer::create(64, 48),
+                                   vexel::testing::ImageFileFormat::jpeg);
+    EditCommand::AddClip addPhoto;
+    addPhoto.assetName = photo.string();
+    addPhoto.trackType = TrackType::image;
+    addPhoto.at = 3;
+    app.edit(addPhoto);
+    ASSERT_EQ(timeline.project().imageClips().size(), 1u);
+    app.edit(EditCommand::Trim{timeline.project().imageClips()[0].id, 0, 1});
+    const double end = timeline.project().endTime();
+    ASSERT_EQ(end, 4);
+    // The decodes are held on other threads, which wake nothing here.
+    QTimer polling;
+    polling.start(5);
+    std::optional<vexel::testing::DecodeGate> gate(
+        std::in_place, app.graph().previewViewModel().pictureVerdicts());
+    MainWindow& window = app.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return gate->held() > 0; }))
+        << "the export looked at no photo: " << lastChatMessage(app);
+
+    const std::vector<Clip> exported = timeline.project().videoClips();
+    ASSERT_NO_FATAL_FAILURE(saveAsThroughPanel(app, app.root / "R.vexel"));
+    ASSERT_NO_FATAL_FAILURE(saveAsThroughPanel(app, folder));
+    for (const Clip& clip : exported) {
+        EXPECT_TRUE(std::filesystem::exists(*clip.assetURL))
+            << *clip.assetURL << " went while the export was to read it";
+    }
+    gate->open();
+    const ExportCoordinator& exports = app.graph().instructionViewModel().exportCoordinator();
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+        return exports.exportSaveRequest() || lastChatMessage(app).starts_with("Export failed");
+    }));
+    ASSERT_TRUE(exports.exportSaveRequest()) << lastChatMessage(app);
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(panel, nullptr);
+    const std::filesystem::path movie = app.root / "film.mov";
+    ASSERT_NO_FATAL_FAILURE(answerPanel(*panel, movie));
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+        return lastChatMessage(app) == "Exported video to film.mov";
+    })) << lastChatMessage(app);
+
+    // Every frame, each clip's pictures in its place, and the photo after.
+    EXPECT_NEAR(media::Asset::load(movie).duration.seconds(), end, 0.05);
+    const std::vector<int> numbers = paintedNumbers(movie);
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(std::lround(end * 30)));
+    for (int k = 0; k < 90; ++k) {
+        // The source picture shown at k / 30 s of each 1 s clip.
+        const int expected = (k < 30 ? 0 : k < 60 ? 500 : 25) + 5 * (k % 30) / 6;
+        ASSERT_NEAR(numbers[static_cast<std::size_t>(k)], expected, 1) << "frame " << k;
+    }
+
+    // The preview, rebuilt on the copies, lets the old ones go too.
+    app.awaitPreview();
+    EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
+        return namesIn(folder / "assets") == namedCopies(folder);
+    })) << "the copies no project names stayed";
+    EXPECT_EQ(namedCopies(folder).size(), 3u);
+    EXPECT_TRUE(app.graph().errorBannerViewModel().errorHistory().empty());
 }
 
 // A clip's file deleted while its project is open: the preview that comes

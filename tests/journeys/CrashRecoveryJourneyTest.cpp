@@ -1,12 +1,17 @@
 #include "app/screenshots/ScreenGrab.h"
+#include "data/composition/TestProjects.h"
+#include "data/persistence/ProjectPersistenceService.h"
 #include "journeys/ChildSession.h"
 #include "journeys/Drive.h"
 #include "journeys/JourneySteps.h"
 #include "journeys/PrivateHome.h"
 #include "presentation/support/EventLoop.h"
+#include "presentation/support/Keyboard.h"
+#include "presentation/support/Pointer.h"
 #include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
+#include "support/FileContents.h"
 #include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
 
@@ -24,11 +29,14 @@ namespace vexel::journeys {
 
 // A session whose work exists only in its auto-save when the process dies.
 void crashSession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 2u) << "the clip to drop and the file for the project";
-    const std::filesystem::path clip = arguments[0];
+    ASSERT_EQ(arguments.size(), 2u)
+        << "the clip to drop, or the project folder to open, and the file for the project";
+    const std::filesystem::path clipOrFolder = arguments[0];
     const std::filesystem::path projectFile = arguments[1];
+    const bool opening = std::filesystem::is_directory(clipOrFolder);
 
-    std::unique_ptr<AppController> app = startEditor();
+    std::unique_ptr<AppController> app =
+        startEditor(opening ? std::optional(clipOrFolder) : std::nullopt);
     ASSERT_TRUE(vexel::testing::waitForWindowExposed(app->window()));
     test::awaitTask(app->startup()->finished());
     skipWelcomeIfShown(*app);
@@ -36,7 +44,22 @@ void crashSession(const std::vector<std::string>& arguments) {
     ASSERT_NE(panel, nullptr) << "the window shows no timeline";
     TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
 
-    ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clip));
+    if (opening) {
+        // Its last clip selected with a click and deleted with the keys.
+        ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 2; }))
+            << "the folder did not open with its two clips";
+        const Uuid last = timeline.project().videoClips().back().id;
+        DraggableClipBar* bar = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (bar = barOf(*panel, last)) != nullptr; }));
+        activate(app->window());
+        test::Pointer(*bar).click(bar->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == last; }));
+        test::press(app->window(), QKeyCombination(Qt::Key_Delete));
+        ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 1; }))
+            << "Delete left the clip";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clipOrFolder));
+    }
 
     chooseFromMenu(*panel->actionBar()->addButton(), QStringLiteral("Add Text"));
     AddTextPopover* form = panel->addTextPopover();
@@ -58,7 +81,8 @@ void crashSession(const std::vector<std::string>& arguments) {
 
 // The next start of the editor, over the work the killed session left.
 void recoverSession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 1u) << "the file of the killed session's project";
+    ASSERT_GE(arguments.size(), 1u) << "the file of the killed session's project";
+    ASSERT_LE(arguments.size(), 2u) << "and the folder to save it into";
     const Project crashed = readProject(arguments[0]);
 
     std::unique_ptr<AppController> app = startEditor();
@@ -82,6 +106,12 @@ void recoverSession(const std::vector<std::string>& arguments) {
     EXPECT_FALSE(document.currentProjectURL());
     waitForPreview(*app);
     test::saveScreen(app->window(), QStringLiteral("journey-crash-recovered.png"));
+
+    if (arguments.size() == 2) {
+        const std::filesystem::path folder = arguments[1];
+        ASSERT_NO_FATAL_FAILURE(saveOverWithKeys(app->window(), folder));
+        EXPECT_EQ(ProjectPersistenceService().load(folder), shownProject(*app));
+    }
 }
 
 namespace {
@@ -101,6 +131,41 @@ TEST(CrashRecoveryJourney, TheWorkOfAKilledSessionIsRecoveredUnsaved) {
 
     ChildSession recovered(recoverSessionStep, {argument(projectFile)}, home.environment());
     EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
+}
+
+// Work recovered after a crash has no folder, though it names the copies of
+// the folder it was opened from: saved back over that folder with Ctrl+S,
+// answering Replace, it removes nothing there, not even the copy of the clip
+// deleted before the crash, and copies nothing again.
+TEST(CrashRecoveryJourney, RecoveredWorkSavedBackOverItsFolderKeepsTheFolderMedia) {
+    const JourneyHome home;
+    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        const std::filesystem::path file = home / "media" / name;
+        std::filesystem::create_directories(file.parent_path());
+        vexel::testing::writeTestMovie(file, {.width = 320, .height = 180, .frameCount = 60});
+        video.clips.push_back(vexel::testing::clipOf(
+            TrackType::video, 2.0 * static_cast<double>(video.clips.size()), 2, file));
+    }
+    Project film = Project::makeNew();
+    film.tracks.insert(film.tracks.begin(), video);
+    const std::filesystem::path folder = home / "Film.vexel";
+    ProjectPersistenceService().save(film, folder);
+    const auto media = test::sizesIn(folder / "assets");
+    ASSERT_EQ(media.size(), 2u);
+    const std::filesystem::path projectFile = home / "crashed-project.json";
+
+    ChildSession crashed(crashSessionStep, {argument(folder), argument(projectFile)},
+                         home.environment());
+    ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled)))
+        << "the session ended or hung before its work was auto-saved";
+    crashed.kill();
+
+    ChildSession recovered(recoverSessionStep, {argument(projectFile), argument(folder)},
+                           home.environment());
+    EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
+    EXPECT_EQ(test::sizesIn(folder / "assets"), media) << "removed, or copied again";
+    EXPECT_EQ(ProjectPersistenceService().load(folder).videoClips().size(), 1u);
 }
 
 } // namespace

@@ -304,18 +304,30 @@ void saveWithKeys(MainWindow& window, const std::filesystem::path& folder) {
     saveThroughPanel(window, Qt::CTRL | Qt::Key_S, QStringLiteral("Save Project"), folder, [] {});
 }
 
+namespace {
+
+// Answers Replace to the question whether to replace the project in `folder`.
+void answerReplace(const std::filesystem::path& folder) {
+    QMessageBox* replace = test::waitForQuestion();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->text(),
+              QStringLiteral("\u201c%1\u201d already exists. Do you want to replace it?")
+                  .arg(QFile::decodeName(folder.filename().c_str())));
+    QAbstractButton* button = test::buttonNamed(*replace, QStringLiteral("Replace"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
 void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder) {
-    saveThroughPanel(
-        window, Qt::CTRL | Qt::SHIFT | Qt::Key_S, QStringLiteral("Save Project As"), folder, [&] {
-            QMessageBox* replace = test::waitForQuestion();
-            ASSERT_NE(replace, nullptr);
-            EXPECT_EQ(replace->text(),
-                      QStringLiteral("\u201c%1\u201d already exists. Do you want to replace it?")
-                          .arg(QFile::decodeName(folder.filename().c_str())));
-            QAbstractButton* button = test::buttonNamed(*replace, QStringLiteral("Replace"));
-            ASSERT_NE(button, nullptr);
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
+    saveThroughPanel(window, Qt::CTRL | Qt::SHIFT | Qt::Key_S, QStringLiteral("Save Project As"),
+                     folder, [&] { answerReplace(folder); });
+}
+
+void saveOverWithKeys(MainWindow& window, const std::filesystem::path& folder) {
+    saveThroughPanel(window, Qt::CTRL | Qt::Key_S, QStringLiteral("Save Project"), folder,
+                     [&] { answerReplace(folder); });
 }
 
 namespace {

@@ -102,6 +102,9 @@ void saveWithKeys(MainWindow& window, const std::filesystem::path& folder);
 // question whether to replace it, answered Replace; returns once the project
 // is saved there.
 void saveAsOverWithKeys(MainWindow& window, const std::filesystem::path& folder);
+// The same with Ctrl+S on a project never saved, through the "Save Project"
+// panel.
+void saveOverWithKeys(MainWindow& window, const std::filesystem::path& folder);
 
 // Ctrl+Q from inside the application's event loop, as main() runs it; the
 // loop's exit code, or none when a question opened or nothing ended it. With

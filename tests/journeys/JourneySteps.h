@@ -42,15 +42,19 @@ inline constexpr const char* chatCount = "journey: chat messages: ";
 inline constexpr const char* chatSays = "journey: chat says: ";
 void laterStartSession(const std::vector<std::string>& arguments);
 
-// Drops the clip given as first argument, adds a text with "Add Text",
-// writes its project into the file named second, waits until the auto-save
-// holds it and announces `readyToBeKilled`.
+// Drops the clip given as first argument (or, when that is a project folder
+// of two video clips, starts on it and deletes the second clip with a click
+// and the keys), adds a text with "Add Text", writes its project into the
+// file named second, waits until the auto-save holds it and announces
+// `readyToBeKilled`.
 inline constexpr const char* crashSessionStep = "crash-session";
 inline constexpr const char* readyToBeKilled = "journey: ready to be killed";
 void crashSession(const std::vector<std::string>& arguments);
 
 // Answers Recover to the recovery question and checks that the editor shows
-// the project of the file given as first argument, unsaved.
+// the project of the file given as first argument, unsaved; with a second
+// argument, a project folder, then saves it there with Ctrl+S, answering
+// Replace.
 inline constexpr const char* recoverSessionStep = "recover-session";
 void recoverSession(const std::vector<std::string>& arguments);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,19 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The size in bytes of each regular file in the folder, by name: what a test
+// of media files compares to show that none was copied again or removed,
+// without printing their bytes.
+inline std::map<std::string, std::uintmax_t> sizesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::uintmax_t> sizes;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            sizes[entry.path().filename().string()] = entry.file_size();
+        }
+    }
+    return sizes;
 }
 
 // Everything under the folder, by path inside it: a file's bytes, a link's

@@ -190,12 +190,14 @@ private:
 FFmpegExportService::FFmpegExportService(CompositionBuilder compositionBuilder,
                                          std::shared_ptr<Logger> logger, Clock now,
                                          media::EncoderTuning tuning,
-                                         std::shared_ptr<PictureVerdicts> pictures)
+                                         std::shared_ptr<PictureVerdicts> pictures,
+                                         std::shared_ptr<MediaReaders> readers)
     : compositionBuilder_(std::move(compositionBuilder))
     , logger_(std::move(logger))
     , now_(std::move(now))
     , tuning_(std::move(tuning))
-    , pictures_(std::move(pictures)) {}
+    , pictures_(std::move(pictures))
+    , readers_(std::move(readers)) {}
 
 std::filesystem::path FFmpegExportService::exportDirectory() {
     return privateFolderPath(privatefolder::exports);
@@ -231,6 +233,9 @@ std::filesystem::path FFmpegExportService::exportProject(const Project& project,
             onProgress(ExportProgress{phase, fraction});
         }
     };
+    // Until the last frame is written: a source is opened only when the
+    // timeline reaches it.
+    const MediaReaders::Hold reading = readers_ ? readers_->hold(project) : MediaReaders::Hold();
     report(Phase::preparing, 0);
     requireReadableMedia(project, *logger_, pictures_.get());
     const ExportComposition exported =

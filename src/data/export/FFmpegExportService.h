@@ -2,6 +2,7 @@
 
 #include "data/composition/CompositionBuilder.h"
 #include "data/media/PictureVerdicts.h"
+#include "data/persistence/MediaReaders.h"
 #include "domain/protocols/ExportService.h"
 #include "foundation/Logger.h"
 #include "platform/media/Geometry.h"
@@ -29,11 +30,15 @@ public:
     // what earlier looks (the preview's) found of the project's photos, so
     // that only photos changed since are decoded before the render; every
     // photo is decoded afresh without it. A photo that gives no picture when
-    // drawn fails the export all the same.
+    // drawn fails the export all the same. `readers`: where an export holds
+    // the media files of its project while it runs, since it opens each only
+    // as its timeline reaches it, so that a save over their project leaves
+    // them until it is done.
     FFmpegExportService(CompositionBuilder compositionBuilder, std::shared_ptr<Logger> logger,
                         Clock now = std::chrono::system_clock::now,
                         media::EncoderTuning tuning = {},
-                        std::shared_ptr<PictureVerdicts> pictures = nullptr);
+                        std::shared_ptr<PictureVerdicts> pictures = nullptr,
+                        std::shared_ptr<MediaReaders> readers = nullptr);
 
     // A new file "VexelExport_<UTC time>.<mp4|mov>" in the export folder,
     // with "-1", "-2", … before the extension when that name is taken; no
@@ -71,6 +76,7 @@ private:
     Clock now_;
     media::EncoderTuning tuning_;
     std::shared_ptr<PictureVerdicts> pictures_;
+    std::shared_ptr<MediaReaders> readers_;
 };
 
 } // namespace vexel

@@ -87,32 +87,103 @@ std::vector<UnavailableMedia> unavailable(const PlannedCopy& copy, Reason reason
     return clips;
 }
 
+using FileIdentity = MediaReaders::FileIdentity;
+
+// The file or folder at `path`, links followed; none when there is none.
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.native().find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// The path under `place` of `file` when the file lies in the folder `folder`
+// (found at `place`) by a path of its own: through a link to the folder, or
+// another mount of it. The same entry, named by the folder's path; none when
+// the file lies elsewhere.
+std::optional<std::filesystem::path> samePlaceInFolder(const std::filesystem::path& file,
+                                                       const FileIdentity& folder,
+                                                       const std::filesystem::path& place) {
+    const std::filesystem::path normal = assetpaths::normalized(std::filesystem::absolute(file));
+    struct stat entry {};
+    if (normal.native().find('\0') != std::string::npos || ::lstat(normal.c_str(), &entry) != 0) {
+        return std::nullopt;
+    }
+    for (std::filesystem::path at = normal.parent_path();; at = at.parent_path()) {
+        if (identityOf(at) == folder) {
+            // Taken only when it is the very entry: ".." after a link
+            // resolves otherwise on disk than in text.
+            const std::filesystem::path inside = place / normal.lexically_relative(at);
+            struct stat there {};
+            if (::lstat(inside.c_str(), &there) == 0 && there.st_dev == entry.st_dev &&
+                there.st_ino == entry.st_ino) {
+                return inside;
+            }
+            return std::nullopt;
+        }
+        if (at == at.parent_path()) {
+            return std::nullopt;
+        }
+    }
+}
+
+// What a save does with the clips' media.
+struct SavePlan {
+    // The files copied into "assets".
+    std::vector<PlannedCopy> copies;
+    // Files that lie in the folder already, named by another path to it: each
+    // and its path under the folder's own. Nothing is copied of them.
+    std::map<std::filesystem::path, std::filesystem::path> reached;
+    // Whether a clip names a file of the folder, by whatever path: the
+    // project is then the folder's own (it was opened or saved there).
+    bool namesFolderFiles = false;
+};
+
 // The media files the save copies into the folder, each checked as the copy
 // will read it; throws mediaUnavailable naming every clip whose file does not
 // pass, so that nothing is written for a save that cannot succeed. The files
 // of the folder the project came from are held to what opening it allowed:
 // a regular file whose real path, links followed, stays inside that folder;
-// any other file must be a regular file itself, not a link.
-std::vector<PlannedCopy> planCopies(const Project& project,
-                                    const assetpaths::ProjectFolder& package,
-                                    const std::optional<std::filesystem::path>& sourceFolder) {
+// any other file must be a regular file itself, not a link. `folder`: the
+// package folder as it is on disk, when it is there.
+SavePlan planCopies(const Project& project, const assetpaths::ProjectFolder& package,
+                    const std::filesystem::path& place, const std::optional<FileIdentity>& folder,
+                    const std::optional<std::filesystem::path>& sourceFolder) {
     std::optional<assetpaths::ProjectFolder> source;
     std::optional<FolderMediaCheck> sourceCheck;
     if (sourceFolder) {
         source.emplace(std::filesystem::absolute(*sourceFolder));
         sourceCheck.emplace(std::filesystem::absolute(*sourceFolder));
     }
-    std::vector<PlannedCopy> copies;
+    SavePlan plan;
+    std::vector<PlannedCopy>& copies = plan.copies;
+    std::map<std::filesystem::path, std::optional<std::filesystem::path>> inFolder;
     std::map<std::filesystem::path, std::optional<Reason>> looked;
     std::map<std::filesystem::path, std::size_t> planned;
     std::vector<UnavailableMedia> unavailableClips;
     std::string firstUnavailable;
     for (const Track& track : project.tracks) {
         for (const Clip& clip : track.clips) {
-            if (!clip.assetURL || package.relativePathOf(*clip.assetURL)) {
+            if (!clip.assetURL) {
+                continue;
+            }
+            if (package.relativePathOf(*clip.assetURL)) {
+                plan.namesFolderFiles = true;
                 continue;
             }
             const std::filesystem::path& file = *clip.assetURL;
+            auto [same, unseen] = inFolder.try_emplace(file);
+            if (unseen && folder) {
+                same->second = samePlaceInFolder(file, *folder, place);
+                if (same->second) {
+                    plan.reached.emplace(file, *same->second);
+                }
+            }
+            if (same->second) {
+                plan.namesFolderFiles = true;
+                continue;
+            }
             auto [found, isNew] = looked.try_emplace(file);
             if (isNew) {
                 std::filesystem::path read = file;
@@ -148,7 +219,7 @@ std::vector<PlannedCopy> planCopies(const Project& project,
     if (!unavailableClips.empty()) {
         throw PersistenceError::mediaUnavailable(firstUnavailable, std::move(unavailableClips));
     }
-    return copies;
+    return plan;
 }
 
 // What a save made in the chosen place, taken away again unless the save
@@ -361,17 +432,18 @@ std::optional<std::uintmax_t> sizeOfLargeProject(const FolderHandle& package) {
 // Whether `package` is `other`'s folder, by whatever path either was reached.
 bool isFolder(const FolderHandle& package, const std::optional<std::filesystem::path>& other) {
     struct stat mine {};
-    struct stat theirs {};
-    return other && ::fstat(package.fd(), &mine) == 0 && ::stat(other->c_str(), &theirs) == 0 &&
-           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+    return other && ::fstat(package.fd(), &mine) == 0 &&
+           identityOf(*other) == FileIdentity{mine.st_dev, mine.st_ino};
 }
 
 } // namespace
 
 ProjectPersistenceService::ProjectPersistenceService(
-    std::function<void()> whileCopying, std::optional<std::filesystem::path> unfinishedSaves)
+    std::function<void()> whileCopying, std::optional<std::filesystem::path> unfinishedSaves,
+    std::shared_ptr<MediaReaders> readers)
     : whileCopying_(std::move(whileCopying))
-    , unfinishedSaves_(std::move(unfinishedSaves)) {}
+    , unfinishedSaves_(std::move(unfinishedSaves))
+    , readers_(std::move(readers)) {}
 
 std::filesystem::path ProjectPersistenceService::defaultUnfinishedSavesFolder() {
     return applicationDataFolder() / "unfinished-saves";
@@ -396,17 +468,18 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
                                 const std::vector<std::filesystem::path>& stillNamed) const {
     const std::filesystem::path base = std::filesystem::absolute(folder);
     const assetpaths::ProjectFolder packageFolder(base);
+    const std::filesystem::path place = assetpaths::normalized(base);
 
     // Nothing is written for media that cannot be copied. A project that
     // cannot be written as a file is found once the copies are made, and they
     // are taken away again.
-    const std::vector<PlannedCopy> copies = planCopies(project, packageFolder, sourceFolder);
+    const SavePlan plan =
+        planCopies(project, packageFolder, place, identityOf(place), sourceFolder);
 
     // A new folder is built aside and put in place whole, so that a save
     // killed at any moment leaves there nothing or a whole project; into a
     // project that is there already, the save writes beside its files, which
     // stay whole until "project.json" is replaced.
-    const std::filesystem::path place = assetpaths::normalized(base);
     FolderBuiltAside::removeLeftoversBeside(place);
     MadeBySave made;
     std::optional<FolderBuiltAside> aside;
@@ -439,17 +512,19 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
         throw PersistenceError::directoryCreationFailed(assetsFolderName, codeOf(error));
     }
     // Another project saved over: what it named in "assets" is read before
-    // its file is replaced.
+    // its file is replaced. A project that names the folder's files is the
+    // folder's own, however it came here (its folder reached by another
+    // path, or its work recovered after a crash with no folder to it).
     std::optional<ReplacedProjectMedia> replaced;
     if (!aside) {
         removeLeftovers(*package, made.lock());
-        if (!isFolder(*package, sourceFolder)) {
+        if (!plan.namesFolderFiles && !isFolder(*package, sourceFolder)) {
             replaced = ReplacedProjectMedia::of(*package, base);
         }
     }
 
-    MediaRelocation relocation;
-    for (const PlannedCopy& copy : copies) {
+    MediaRelocation relocation{plan.reached};
+    for (const PlannedCopy& copy : plan.copies) {
         try {
             std::string name = copyIntoAssets(copy, *assets, whileCopying_);
             if (!aside) {
@@ -507,7 +582,7 @@ ProjectPersistenceService::save(const Project& project, const std::filesystem::p
                 }
             }
         }
-        replaced->removeAllBut(*assets, kept);
+        replaced->removeAllBut(*package, *assets, kept, readers_.get());
     }
     return relocation;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/persistence/MediaReaders.h"
 #include "domain/protocols/ProjectPersistence.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +37,12 @@ public:
     // private folder where each new project folder being built aside is
     // recorded until it is in place, so that the next start can remove what
     // a killed save left (none: only the next save to the same place does).
+    // `readers`: the files that work under way may still open, whose removal
+    // waits for it (none: a replaced project's copies go at once).
     explicit ProjectPersistenceService(
         std::function<void()> whileCopying = {},
-        std::optional<std::filesystem::path> unfinishedSaves = std::nullopt);
+        std::optional<std::filesystem::path> unfinishedSaves = std::nullopt,
+        std::shared_ptr<MediaReaders> readers = nullptr);
 
     // "unfinished-saves" in the application's data folder; throws
     // std::runtime_error when there is no home folder.
@@ -60,11 +65,15 @@ public:
     // folder); assetCopyFailed with the media file's name or "project.json",
     // and the system's error behind it; encodingFailed, or tooLarge with the
     // size. On any failure what the save made (folders, copies) is removed
-    // again and "project.json" stays as it was. Saved over a folder that
-    // holds another project (not `sourceFolder`, by whatever path), the save
-    // then removes the copies in "assets" that the replaced project named
-    // and neither the saved project nor `stillNamed` names
-    // (ReplacedProjectMedia); saved into its own folder, it removes nothing.
+    // again and "project.json" stays as it was. A file that lies in the
+    // folder by another path (a link to it, another mount) is not copied:
+    // the relocation names it by the folder's own path. Saved over a folder
+    // that holds another project (not `sourceFolder`, by whatever path, and
+    // none whose files the saved project names), the save then removes the
+    // copies in "assets" that the replaced project named and neither the
+    // saved project nor `stillNamed` names (ReplacedProjectMedia), those
+    // that `readers` hold once they are let go; saved into its own folder,
+    // it removes nothing.
     using ProjectPersistence::save;
     MediaRelocation save(const Project& project, const std::filesystem::path& folder,
                          const std::optional<std::filesystem::path>& sourceFolder,
@@ -87,6 +96,7 @@ public:
 private:
     std::function<void()> whileCopying_;
     std::optional<std::filesystem::path> unfinishedSaves_;
+    std::shared_ptr<MediaReaders> readers_;
 };
 
 } // namespace vexel

@@ -1,6 +1,7 @@
 #include "data/persistence/ReplacedProjectMedia.h"
 
 #include "data/persistence/AssetPaths.h"
+#include "data/persistence/MediaReaders.h"
 #include "data/persistence/ProjectFile.h"
 #include "data/persistence/ProjectPersistenceService.h"
 #include "foundation/FileContents.h"
@@ -16,7 +17,7 @@ namespace vexel {
 
 namespace {
 
-using FileIdentity = std::pair<dev_t, ino_t>;
+using FileIdentity = MediaReaders::FileIdentity;
 
 } // namespace
 
@@ -29,6 +30,7 @@ ReplacedProjectMedia ReplacedProjectMedia::of(const FolderHandle& package,
         if (file.version != ProjectFile::currentVersion) {
             return media;
         }
+        media.readable_ = true;
         const assetpaths::ProjectFolder project(folder);
         const std::filesystem::path assets =
             assetpaths::normalized(std::filesystem::absolute(folder)) /
@@ -51,12 +53,14 @@ ReplacedProjectMedia ReplacedProjectMedia::of(const FolderHandle& package,
     } catch (const std::exception&) {
         // Not a project that can be read: nothing of it is known to go.
         media.names_.clear();
+        media.readable_ = false;
     }
     return media;
 }
 
-void ReplacedProjectMedia::removeAllBut(const FolderHandle& assets,
-                                        const std::vector<std::filesystem::path>& kept) const {
+void ReplacedProjectMedia::removeAllBut(const FolderHandle& package, const FolderHandle& assets,
+                                        const std::vector<std::filesystem::path>& kept,
+                                        MediaReaders* readers) const {
     if (names_.empty()) {
         return;
     }
@@ -71,6 +75,10 @@ void ReplacedProjectMedia::removeAllBut(const FolderHandle& assets,
         struct stat info {};
         if (::fstatat(assets.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode) || keptFiles.contains({info.st_dev, info.st_ino})) {
+            continue;
+        }
+        if (readers) {
+            readers->remove(package, assets, name);
             continue;
         }
         try {

@@ -53,7 +53,7 @@ EditorGraph::EditorGraph(Services services)
     previewViewModel_ = std::make_unique<PreviewViewModel>(
         Project::defaultMaxDuration, std::move(services.previewItemBuild),
         std::move(services.displayLinks), logger_, std::move(services.player), nullptr,
-        std::move(services.pictureVerdicts));
+        std::move(services.pictureVerdicts), std::move(services.mediaReaders));
     errorBannerViewModel_ = std::make_unique<ErrorBannerViewModel>(logger_, services.sleep,
                                                                    services.errorAutoDismissDelay);
     missingMediaReporter_ = std::make_unique<MissingMediaReporter>(*errorBannerViewModel_, clock_);

@@ -73,6 +73,9 @@ public:
         // What the preview's looks find of photos, shared with whoever else
         // decodes them (the export); the preview's own when none.
         std::shared_ptr<PictureVerdicts> pictureVerdicts;
+        // Where the preview holds the files it shows, shared with the export
+        // and the saves that wait for them; none holds nothing.
+        std::shared_ptr<MediaReaders> mediaReaders;
         // The user's settings ("hasCompletedOnboarding", "exportDirectory", …).
         std::unique_ptr<QSettings> userDefaults;
         // The application's version strings, for the settings window.

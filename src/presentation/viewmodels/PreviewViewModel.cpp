@@ -61,6 +61,13 @@ std::vector<std::pair<std::filesystem::path, FileStamp>> stampsOf(const Project&
     return stamps;
 }
 
+// A hold on the project's media files, for the work that opens them to share;
+// none without readers to hold them.
+std::shared_ptr<const MediaReaders::Hold> holdOn(const std::shared_ptr<MediaReaders>& readers,
+                                                 const Project& project) {
+    return readers ? std::make_shared<const MediaReaders::Hold>(readers->hold(project)) : nullptr;
+}
+
 // Whether a file stands otherwise than its stamp says: changed, or gone.
 bool changedSince(const std::filesystem::path& file, const FileStamp& stamp) {
     return FileStamp::ofFile(file) != stamp;
@@ -71,7 +78,8 @@ bool changedSince(const std::filesystem::path& file, const FileStamp& stamp) {
 PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
                                    DisplayLinkFactory displayLinks, std::shared_ptr<Logger> logger,
                                    std::unique_ptr<playback::Player> player, QObject* parent,
-                                   std::shared_ptr<PictureVerdicts> pictures)
+                                   std::shared_ptr<PictureVerdicts> pictures,
+                                   std::shared_ptr<MediaReaders> readers)
     : QObject(parent)
     , isPlaying_(false, [this] { emit isPlayingChanged(); })
     , currentTime_(0, [this] { emit currentTimeChanged(); })
@@ -81,6 +89,7 @@ PreviewViewModel::PreviewViewModel(double maxDuration, ItemBuild build,
     , player_(player ? std::move(player) : std::make_unique<playback::Player>())
     , build_(std::make_shared<const ItemBuild>(std::move(build)))
     , loading_(logger, [this] { emit loadingTaskChanged(); })
+    , readers_(std::move(readers))
     , mediaLook_(logger)
     , pictures_(pictures ? std::move(pictures) : std::make_shared<PictureVerdicts>())
     , returnLook_(std::move(logger))
@@ -208,9 +217,13 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             struct Built {
                 std::optional<PreviewItem> item;
                 std::vector<std::pair<std::filesystem::path, FileStamp>> files;
+                std::shared_ptr<const MediaReaders::Hold> hold;
             };
-            auto work = [build, project, stop] {
+            auto work = [build, readers = self->readers_, project, stop] {
                 Built built;
+                // From before the build, which begins to open them, until
+                // content built from other files has replaced it.
+                built.hold = holdOn(readers, *project);
                 // Before the build: a file that changes while it runs is built
                 // again at the next look.
                 built.files = stampsOf(*project);
@@ -235,13 +248,15 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             self->showItem(built.item ? std::optional(std::move(built.item->player)) : std::nullopt,
                            project->endTime());
             self->shownProject_ = project;
+            // Once the item before is gone from the player.
+            self->shownHold_ = std::move(built.hold);
             if (playOn) {
                 self->player_->play();
             }
             // Also when nothing could be built: its only clip's file gone, say.
             // Looked at once the content shows, as the photos it has not met yet
             // are decoded.
-            auto look = [pictures = self->pictures_, project, stop] {
+            auto look = [pictures = self->pictures_, hold = self->shownHold_, project, stop] {
                 return MediaReadability::of(*project, stop, pictures.get());
             };
             MediaReadability media = co_await runInBackground(pool, std::move(look));
@@ -283,9 +298,9 @@ void PreviewViewModel::lookAgainAtMedia() {
     }
     const std::uint64_t shown = loading_.generation();
     returnLook_.start([self = QPointer(this), files = absentFiles_, built = builtFiles_,
-                       pictures = pictures_, project = shownProject_,
+                       pictures = pictures_, project = shownProject_, hold = shownHold_,
                        shown](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [files, built, pictures, stop] {
+        auto work = [files, built, pictures, hold, stop] {
             const bool changed = std::any_of(built.begin(), built.end(), [&](const auto& file) {
                 return !stop.stop_requested() && changedSince(file.first, file.second);
             });
@@ -315,8 +330,9 @@ void PreviewViewModel::lookAfterFailure() {
     }
     const std::uint64_t load = loading_.generation();
     mediaLook_.start([self = QPointer(this), project = shownProject_, pictures = pictures_,
+                      hold = shownHold_,
                       load](std::uint64_t generation, std::stop_token stop) -> QCoro::Task<void> {
-        auto work = [project, pictures, stop] {
+        auto work = [project, pictures, hold, stop] {
             return MediaReadability::of(*project, stop, pictures.get());
         };
         MediaReadability media =

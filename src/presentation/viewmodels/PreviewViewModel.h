@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/media/MediaReadability.h"
+#include "data/persistence/MediaReaders.h"
 #include "domain/entities/Project.h"
 #include "domain/entities/UnavailableMedia.h"
 #include "foundation/FileStamp.h"
@@ -49,10 +50,15 @@ public:
 
     // `player` is the player to own (a new one on the default sound device when
     // none); `displayLinks` makes the link that samples the playhead.
+    // `readers`: where the preview holds the media files of the content on
+    // show, and of the content it builds, which its player and looks open as
+    // they need them, so that a save over their project leaves them until
+    // the preview has moved on.
     PreviewViewModel(double maxDuration, ItemBuild build, DisplayLinkFactory displayLinks,
                      std::shared_ptr<Logger> logger,
                      std::unique_ptr<playback::Player> player = nullptr, QObject* parent = nullptr,
-                     std::shared_ptr<PictureVerdicts> pictures = nullptr);
+                     std::shared_ptr<PictureVerdicts> pictures = nullptr,
+                     std::shared_ptr<MediaReaders> readers = nullptr);
     ~PreviewViewModel() override;
 
     // True exactly while the player's status is playing.
@@ -191,8 +197,11 @@ private:
     std::unique_ptr<DisplayLink> displayLink_;
     QMetaObject::Connection statusConnection_;
     TaskSlot loading_;
-    // The project the item on show was built from.
+    // The project the item on show was built from, and the hold on its
+    // files, which the looks at them keep while they run.
     std::shared_ptr<const Project> shownProject_;
+    std::shared_ptr<const MediaReaders::Hold> shownHold_;
+    std::shared_ptr<MediaReaders> readers_;
     MediaChecked onMediaChecked_;
     std::function<void(const std::string&)> onSoundFailed_;
     TaskSlot mediaLook_;

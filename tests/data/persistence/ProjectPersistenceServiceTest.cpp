@@ -1,5 +1,6 @@
 #include "data/persistence/ProjectPersistenceService.h"
 #include "PersistenceSamples.h"
+#include "data/persistence/MediaReaders.h"
 #include "data/repositories/InMemoryProjectRepository.h"
 #include "domain/entities/PersistenceError.h"
 #include "domain/usecases/LoadProjectUseCase.h"
@@ -140,10 +141,12 @@ TEST_F(ProjectPersistenceServiceTest, SharedFilesTakenNamesAndFilesWithoutExtens
 
 // Save As over another project's folder (Replace): once the saved project is
 // in place, the folder holds its media and none of the replaced project's
-// copies, but for those the saved project uses and those Undo may bring back.
-// Nothing else goes: the user's files, what lies outside "assets", anything
-// when the save fails or the replaced project cannot be read, and nothing
-// when a project is saved into its own folder, however it is reached.
+// copies, but for those Undo may bring back. Nothing else goes: the user's
+// files, what lies outside "assets", anything when the save fails or the
+// replaced project cannot be read, and nothing when a project is saved into
+// its own folder, however it is reached: by a link, or as work that names
+// the folder's copies (recovered after a crash, with no folder of its own).
+// Reached by another path, its media are the folder's own, not copied again.
 TEST_F(ProjectPersistenceServiceTest, SavingOverAnotherProjectLeavesOnlyTheMediaStillNamed) {
     const auto package = root / "A";
     writeFile(package / "footage" / "shot.mov", "the user's footage");
@@ -161,9 +164,7 @@ TEST_F(ProjectPersistenceServiceTest, SavingOverAnotherProjectLeavesOnlyTheMedia
 
     // Refused, or over a project file that cannot be read: nothing goes.
     const auto tree = treeSnapshot(package);
-    const Project incoming =
-        projectWith({mediaClip(media("a.mov", "new a")),
-                     mediaClip(package / "assets" / "used.mov", TrackType::video, 3)});
+    const Project incoming = projectWith({mediaClip(media("a.mov", "new a"))});
     saveError(projectWith({mediaClip(root / "gone.mov")}), package, root / "B");
     EXPECT_EQ(treeSnapshot(package), tree);
     const std::string replacedFile = readFileContents(package / "project.json");
@@ -174,14 +175,23 @@ TEST_F(ProjectPersistenceServiceTest, SavingOverAnotherProjectLeavesOnlyTheMedia
     writeFile(package / "project.json", replacedFile);
     std::filesystem::remove(package / "assets" / names[1]);
 
+    // Work that names one of its copies, saved over it with no folder of its
+    // own or from another: the folder's own project, of which nothing goes.
+    for (const std::optional<std::filesystem::path>& from :
+         {std::optional<std::filesystem::path>(), std::optional(root / "B")}) {
+        service.save(projectWith({mediaClip(package / "assets" / "used.mov")}), package, from);
+        EXPECT_EQ(namesIn(package / "assets"), before);
+        writeFile(package / "project.json", replacedFile);
+    }
+
     // Saved over it from another folder, with a file that Undo names.
     const MediaRelocation relocation =
         service.save(incoming, package, root / "B", {package / "assets" / "undone.mov"});
     names = namesIn(package / "assets");
-    ASSERT_EQ(names.size(), 5u);
+    ASSERT_EQ(names.size(), 4u);
     EXPECT_TRUE(std::regex_match(names[0], std::regex("a_[0-9A-F]{8}\\.mov"))) << names[0];
     EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
-              (std::vector<std::string>{"notes.txt", "sub", "undone.mov", "used.mov"}));
+              (std::vector<std::string>{"notes.txt", "sub", "undone.mov"}));
     EXPECT_EQ(readFileContents(package / "assets" / names[0]), "new a");
     EXPECT_EQ(readFileContents(package / "footage" / "shot.mov"), "the user's footage");
     EXPECT_EQ(readFileContents(package / "assets" / "sub" / "deep.mov"), "the user's deeper file");
@@ -191,8 +201,67 @@ TEST_F(ProjectPersistenceServiceTest, SavingOverAnotherProjectLeavesOnlyTheMedia
     // though the project no longer uses it.
     std::filesystem::create_symlink(package, root / "link");
     service.save(projectWith({mediaClip(media("c.mov"))}), package, root / "link");
-    EXPECT_EQ(namesIn(package / "assets").size(), 6u);
-    EXPECT_TRUE(std::filesystem::exists(package / "assets" / "used.mov"));
+    EXPECT_EQ(namesIn(package / "assets").size(), 5u);
+    EXPECT_TRUE(std::filesystem::exists(package / "assets" / "undone.mov"));
+
+    // Saved as through the link, its media are the same files, at any depth:
+    // nothing is copied, and the document moves onto the folder's path
+    // through the link.
+    const Project opened =
+        projectWith({mediaClip(package / "assets" / "undone.mov"),
+                     mediaClip(package / "assets" / names[0], TrackType::video, 3), footage});
+    const auto mediaFiles = [&] {
+        auto tree = treeSnapshot(package);
+        tree.erase(ProjectPersistenceService::projectFileName);
+        return tree;
+    };
+    const auto unchanged = mediaFiles();
+    const MediaRelocation through = service.save(opened, root / "link", package);
+    EXPECT_EQ(mediaFiles(), unchanged) << "copied again, or removed";
+    EXPECT_EQ(through.copies,
+              (std::map<std::filesystem::path, std::filesystem::path>{
+                  {package / "assets" / "undone.mov", root / "link" / "assets" / "undone.mov"},
+                  {package / "assets" / names[0], root / "link" / "assets" / names[0]},
+                  {package / "footage" / "shot.mov", root / "link" / "footage" / "shot.mov"}}));
+    EXPECT_EQ(service.load(root / "link"), through.applied(opened));
+}
+
+// A replaced project's copy that work under way still reads (an export, the
+// preview), by whatever path, stays until that work lets it go, and goes
+// then unless a save has named it again or it is another file by then.
+TEST_F(ProjectPersistenceServiceTest, ReplacedCopiesThatAReaderHoldsGoOnceItLetsThemGo) {
+    const auto package = root / "Q";
+    std::optional<MediaReaders::Hold> reading;
+    {
+        auto readers = std::make_shared<MediaReaders>();
+        const ProjectPersistenceService saving(nullptr, std::nullopt, readers);
+        saving.save(
+            projectWith({mediaClip(media("a.mov")), mediaClip(media("b.mov"), TrackType::video, 3),
+                         mediaClip(media("c.mov"), TrackType::video, 6),
+                         mediaClip(media("d.mov"), TrackType::video, 9)}),
+            package);
+        // Read through a link, as the folder opened by it would be.
+        std::filesystem::create_symlink(package, root / "link");
+        reading = readers->hold(saving.load(root / "link"));
+        MediaReaders::Hold notRead = readers->hold(projectWith({mediaClip(media("e.mov"))}));
+
+        saving.save(projectWith({mediaClip(media("e.mov"))}), package, root / "R");
+        const std::vector<std::string> held{"a.mov", "b.mov", "c.mov", "d.mov", "e.mov"};
+        EXPECT_EQ(namesIn(package / "assets"), held);
+        // Named again by a save of the folder's own, and another file put in
+        // the place of one, while the reader still reads.
+        saving.save(projectWith({mediaClip(package / "assets" / "e.mov"),
+                                 mediaClip(package / "assets" / "b.mov", TrackType::video, 3)}),
+                    package, package);
+        std::filesystem::remove(package / "assets" / "c.mov");
+        writeFile(package / "assets" / "c.mov", "the user's own");
+        notRead = MediaReaders::Hold();
+        EXPECT_EQ(namesIn(package / "assets"), held);
+    }
+    // The last hold takes the readers with it, once what came due is done.
+    reading.reset();
+    EXPECT_EQ(namesIn(package / "assets"), (std::vector<std::string>{"b.mov", "c.mov", "e.mov"}));
+    EXPECT_EQ(readFileContents(package / "assets" / "c.mov"), "the user's own");
 }
 
 TEST_F(ProjectPersistenceServiceTest, ATextOnlyProjectGetsAnEmptyAssetsFolder) {
