@@ -622,9 +622,10 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         return i < 90 ? i / 30.0 : milliseconds / 1000.0;
     };
     // A recording in three pieces, each numbered on from the last, whose
-    // sound outlasts its picture by 133 ms, then 142.
+    // sound outlasts its picture by 133 ms, then 102: the third piece's
+    // cadence lies where a clip trimmed by 1/600 s asks for frames.
     std::vector<ForeignMedia> pieces;
-    for (const double sound : {2.133, 2.142, 2.0}) {
+    for (const double sound : {2.133, 2.102, 2.0}) {
         ForeignVideo piece = numbered("libx264", 30, x264);
         piece.paint = [first = 60 * int(pieces.size())](int i, std::uint8_t* bgra, int stride,
                                                         int width, int height) {
@@ -708,7 +709,11 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         const double l = length / 2;
         const std::vector<Placing> placings{
             {"whole", length, 1, 0},
-            {"split", length, 1, 0, {0.1 * l, 0.7694 * l, 1.0 * l, 1.3171 * l, 1.9236 * l}},
+            {"trimmed and split",
+             length - 1.0 / 600,
+             1,
+             1.0 / 600,
+             {0.1 * l, 0.7694 * l, 1.0 * l, 1.3171 * l, 1.9236 * l}},
             {"half speed", 1.5 * length, 0.5, 0.125 * length},
             {"double speed", 0.45 * length, 2, 0.05 * length},
         };
