@@ -100,6 +100,10 @@ FrameClock::FrameClock(AVRational base, std::optional<FrameCadence> cadence,
     : base_(base)
     , cadence_(base.num > 0 && base.den > 0 ? std::move(cadence) : std::nullopt)
     , grid_(cadence_ ? gridOf(base, *cadence_) : std::nullopt)
+    , doubledGrid_(grid_ ? gridOf(base, FrameCadence{cadence_->origin,
+                                                     MediaTime(cadence_->step.value(),
+                                                               2 * cadence_->step.timescale())})
+                         : std::nullopt)
     , origin_(origin) {}
 
 std::optional<FrameClock::Grid> FrameClock::gridOf(AVRational base, const FrameCadence& cadence) {
@@ -112,6 +116,7 @@ std::optional<FrameClock::Grid> FrameClock::gridOf(AVRational base, const FrameC
         return std::nullopt;
     }
     Grid grid;
+    grid.cadence = cadence;
     grid.ticks = frame.numerator;
     grid.parts = frame.denominator;
     grid.inverseParts = inverseModulo(grid.parts, grid.ticks);
@@ -214,8 +219,7 @@ MediaTime FrameClock::ownTime(std::int64_t stamp) const {
     return timeOf(stamp, base_) - origin_;
 }
 
-MediaTime FrameClock::timeNear(std::int64_t stamp, std::int64_t offset) const {
-    const Grid& grid = *grid_;
+MediaTime FrameClock::timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const {
     const Wide frame = Wide{2} * grid.ticks;
     const Wide units = Wide{2} * grid.parts * stamp + offset;
     Wide phase = units % frame;
@@ -227,7 +231,7 @@ MediaTime FrameClock::timeNear(std::int64_t stamp, std::int64_t offset) const {
     // phase: the origin's, where it is that phase, so that a cadence from
     // the clock's zero lands on its own frames' times exactly; else a whole
     // tick's.
-    MediaTime anchor = cadence_->origin;
+    MediaTime anchor = grid.cadence.origin;
     Wide anchorUnits = grid.originUnits;
     if (grid.originPhase != phase) {
         const std::int64_t tick = static_cast<std::int64_t>(
@@ -236,7 +240,7 @@ MediaTime FrameClock::timeNear(std::int64_t stamp, std::int64_t offset) const {
         anchorUnits = Wide{2} * grid.parts * tick;
     }
     const Wide frames = (units - anchorUnits) / frame;
-    const MediaTime& step = cadence_->step;
+    const MediaTime& step = grid.cadence.step;
     const Wide limit = Wide{std::numeric_limits<std::int64_t>::max() / 4} / step.value();
     if (frames > limit || frames < -limit) {
         return ownTime(stamp);
@@ -258,12 +262,18 @@ MediaTime FrameClock::time(std::int64_t stamp) const {
     if (offset > grid_->parts || offset < -grid_->parts) {
         return ownTime(stamp);
     }
-    return timeNear(stamp, offset);
+    return timeNear(stamp, offset, *grid_);
 }
 
 FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::int64_t> shown,
-                                       std::span<const std::int64_t> preferred) const {
-    const Grid& grid = *grid_;
+                                       const Grid& grid, std::optional<std::int64_t> newStamp) {
+    std::vector<std::int64_t> preferred;
+    if (grid.originPhase) {
+        preferred.push_back(*grid.originPhase);
+    }
+    if (newStamp && withinReach(*newStamp)) {
+        preferred.push_back(CadencePhases::phaseOf(*newStamp, grid.ticks, grid.parts));
+    }
     const std::int64_t frame = 2 * grid.ticks;
     const std::int64_t half = grid.parts;
     const std::int64_t at = CadencePhases::phaseOf(stamp, grid.ticks, grid.parts);
@@ -350,16 +360,19 @@ MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> aro
         return time(stamp);
     }
     std::sort(shown.begin(), shown.end());
-    std::vector<std::int64_t> preferred;
-    if (grid_->originPhase) {
-        preferred.push_back(*grid_->originPhase);
+    // A cadence that doubles its rate (a game recorded at 30 a second, then
+    // at 60) alternates between two of its phases, and keeps one at twice
+    // the rate.
+    for (const std::optional<Grid>& grid : {grid_, doubledGrid_}) {
+        if (!grid) {
+            continue;
+        }
+        const Run run = longestRun(stamp, shown, *grid, newStamp);
+        if (run.pictures >= static_cast<int>(kShortestRun)) {
+            return timeNear(stamp, run.offset, *grid);
+        }
     }
-    if (newStamp && withinReach(*newStamp)) {
-        preferred.push_back(CadencePhases::phaseOf(*newStamp, grid_->ticks, grid_->parts));
-    }
-    const Run run = longestRun(stamp, shown, preferred);
-    return run.pictures >= static_cast<int>(kShortestRun) ? timeNear(stamp, run.offset)
-                                                          : ownTime(stamp);
+    return ownTime(stamp);
 }
 
 MediaTime FrameClock::earliestTime(std::int64_t stamp) const {

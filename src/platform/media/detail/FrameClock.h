@@ -80,6 +80,7 @@ private:
     // whole ticks (see CadencePhases), and the inverse of its denominator
     // that finds a whole tick on any such phase.
     struct Grid {
+        FrameCadence cadence;
         std::int64_t ticks = 0;
         std::int64_t parts = 1;
         std::int64_t inverseParts = 0;
@@ -92,19 +93,19 @@ private:
     // Of the phases `stamp` keeps (offsets in units from it, see
     // CadencePhases), the one kept by pictures in a row through it among
     // `shown` (in order): by the nearest of them where several such runs
-    // are long, else the longest; of as many, the first of `preferred`
-    // phases, else the one nearest the stamp's own time.
+    // are long, else the longest; of as many, the grid origin's phase or the
+    // one through `newStamp`, else the one nearest the stamp's own time.
     struct Run {
         std::int64_t offset = 0;
         int pictures = 0;
         // Ticks to the nearest other picture of the run.
         std::int64_t apart = 0;
     };
-    Run longestRun(std::int64_t stamp, std::span<const std::int64_t> shown,
-                   std::span<const std::int64_t> preferred) const;
-    // The time of the cadence `offset` units from `stamp`, on the phase
+    static Run longestRun(std::int64_t stamp, std::span<const std::int64_t> shown, const Grid& grid,
+                          std::optional<std::int64_t> newStamp);
+    // The time of `grid`'s cadence `offset` units from `stamp`, on the phase
     // there; the stamp's own time when that does not fit.
-    MediaTime timeNear(std::int64_t stamp, std::int64_t offset) const;
+    MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
     MediaTime ownTime(std::int64_t stamp) const;
     // Whether the stamp is far enough in for a cadence's arithmetic.
     static bool withinReach(std::int64_t stamp);
@@ -112,6 +113,8 @@ private:
     AVRational base_;
     std::optional<FrameCadence> cadence_;
     std::optional<Grid> grid_;
+    // The cadence at twice its rate.
+    std::optional<Grid> doubledGrid_;
     MediaTime origin_;
 };
 
