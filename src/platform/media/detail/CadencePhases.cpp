@@ -22,39 +22,53 @@ CadencePhases::CadencePhases(std::int64_t frameTicks, std::int64_t frameParts,
     , frame_(2 * frameTicks)
     , half_(frameParts) {
     // Each stamp keeps the phases within half a tick of it: an arc of the
-    // circle, in at most two pieces where it passes the circle's zero. The
-    // circle is then cut where arcs begin and end.
-    std::vector<std::pair<std::int64_t, int>> edges;
-    edges.reserve(4 * stamps.size());
-    auto arc = [&](std::int64_t first, std::int64_t last) {
-        edges.emplace_back(first, 1);
-        edges.emplace_back(last + 1, -1);
-    };
+    // circle. Walking round it from its zero, arcs begin and end in the
+    // order of their stamps' places, turned where they pass the zero.
+    std::vector<std::int64_t>& places = places_;
+    places.reserve(stamps.size());
     for (const std::int64_t stamp : stamps) {
-        const std::int64_t at = phaseOf(stamp);
-        const std::int64_t first = at - half_;
-        const std::int64_t last = at + half_;
-        if (first < 0) {
-            arc(first + frame_, frame_ - 1);
-            arc(0, last);
-        } else if (last >= frame_) {
-            arc(first, frame_ - 1);
-            arc(0, last - frame_);
-        } else {
-            arc(first, last);
+        places.push_back(phaseOf(stamp));
+    }
+    std::sort(places.begin(), places.end());
+    std::vector<std::int64_t> begins;
+    std::vector<std::int64_t> ends;
+    begins.reserve(places.size());
+    ends.reserve(places.size());
+    int keeping = 0;
+    for (const std::int64_t place : places) {
+        if (place >= half_) {
+            begins.push_back(place - half_);
+        }
+        if (place + half_ + 1 >= frame_) {
+            ends.push_back(place + half_ + 1 - frame_);
+        }
+        keeping += place <= half_ || place >= frame_ - half_ ? 1 : 0;
+    }
+    for (const std::int64_t place : places) {
+        if (place < half_) {
+            begins.push_back(place - half_ + frame_);
+        }
+        if (place + half_ + 1 < frame_) {
+            ends.push_back(place + half_ + 1);
         }
     }
-    std::sort(edges.begin(), edges.end());
+    // From the zero on, with the arcs over it already counted.
+    runs_.reserve(begins.size() + ends.size() + 1);
     std::int64_t from = 0;
-    int keeping = 0;
-    for (std::size_t i = 0; i < edges.size();) {
-        const std::int64_t at = edges[i].first;
+    std::size_t b = 0;
+    std::size_t e = 0;
+    while (b < begins.size() || e < ends.size()) {
+        const std::int64_t at =
+            e == ends.size() || (b < begins.size() && begins[b] < ends[e]) ? begins[b] : ends[e];
         if (at > from) {
             runs_.push_back({from, at - 1, keeping});
             from = at;
         }
-        for (; i < edges.size() && edges[i].first == at; ++i) {
-            keeping += edges[i].second;
+        for (; b < begins.size() && begins[b] == at; ++b) {
+            keeping += at > 0 ? 1 : 0;
+        }
+        for (; e < ends.size() && ends[e] == at; ++e) {
+            keeping -= at > 0 ? 1 : 0;
         }
     }
     if (from < frame_) {
@@ -64,6 +78,13 @@ CadencePhases::CadencePhases(std::int64_t frameTicks, std::int64_t frameParts,
 
 std::int64_t CadencePhases::phaseOf(std::int64_t stamp, std::int64_t frameTicks,
                                     std::int64_t frameParts) {
+    // Most stamps' units fit 64 bits, whose division is much the quicker.
+    constexpr std::int64_t kNarrow = std::int64_t{1} << 50;
+    if (frameParts <= 1024 && stamp < kNarrow && stamp > -kNarrow) {
+        const std::int64_t frame = 2 * frameTicks;
+        const std::int64_t at = 2 * frameParts * stamp % frame;
+        return at < 0 ? at + frame : at;
+    }
     const Wide frame = Wide{2} * frameTicks;
     const Wide at = Wide{2} * frameParts * stamp % frame;
     return static_cast<std::int64_t>(at < 0 ? at + frame : at);
@@ -73,81 +94,68 @@ std::int64_t CadencePhases::phaseOf(std::int64_t stamp) const {
     return phaseOf(stamp, ticks_, parts_);
 }
 
-void CadencePhases::collect(std::int64_t first, std::int64_t last, std::int64_t shift, int& most,
-                            std::vector<Span>& best) const {
-    auto run = std::lower_bound(runs_.begin(), runs_.end(), first,
-                                [](const Run& r, std::int64_t unit) { return r.last < unit; });
-    for (; run != runs_.end() && run->first <= last; ++run) {
-        std::int64_t from = std::max(run->first, first);
-        std::int64_t to = std::min(run->last, last);
-        from += even(from) ? 0 : 1;
-        to -= even(to) ? 0 : 1;
-        if (from > to || run->stamps < most) {
-            continue;
+template <typename Visit> void CadencePhases::visitEven(const Visit& visit) const {
+    for (const Run& run : runs_) {
+        const std::int64_t from = run.first + (even(run.first) ? 0 : 1);
+        const std::int64_t to = run.last - (even(run.last) ? 0 : 1);
+        if (from <= to) {
+            visit(from, to, run.stamps);
         }
-        if (run->stamps > most) {
-            most = run->stamps;
-            best.clear();
-        }
-        best.push_back({from + shift, to + shift});
     }
 }
 
-CadencePhases::Kept CadencePhases::mostKeptNear(std::int64_t stamp,
-                                                std::span<const std::int64_t> preferred) const {
-    const std::int64_t at = phaseOf(stamp);
-    const std::int64_t first = at - half_;
-    const std::int64_t last = at + half_;
-    int most = 0;
-    std::vector<Span> best;
-    if (first < 0) {
-        collect(first + frame_, frame_ - 1, -frame_ - at, most, best);
-        collect(0, last, -at, most, best);
-    } else if (last >= frame_) {
-        collect(first, frame_ - 1, -at, most, best);
-        collect(0, last - frame_, frame_ - at, most, best);
-    } else {
-        collect(first, last, -at, most, best);
-    }
-    auto holds = [&](std::int64_t offset) {
-        return std::any_of(best.begin(), best.end(), [&](const Span& span) {
-            return span.first <= offset && offset <= span.last;
-        });
-    };
-    for (const std::int64_t phase : preferred) {
-        // The phase's time nearest the stamp.
-        std::int64_t offset = (phase - at) % frame_;
-        offset += offset > frame_ / 2 ? -frame_ : offset <= -frame_ / 2 ? frame_ : 0;
-        if (holds(offset)) {
-            return {offset, most};
-        }
-    }
-    Kept nearest{0, most};
-    std::int64_t distance = -1;
-    for (const Span& span : best) {
-        const std::int64_t offset = std::clamp<std::int64_t>(0, span.first, span.last);
-        const std::int64_t away = offset < 0 ? -offset : offset;
-        if (distance < 0 || away < distance || (away == distance && offset < nearest.offset)) {
-            nearest.offset = offset;
-            distance = away;
-        }
-    }
-    return nearest;
+int CadencePhases::keeping(std::int64_t phase) const {
+    const auto run =
+        std::lower_bound(runs_.begin(), runs_.end(), phase,
+                         [](const Run& r, std::int64_t unit) { return r.last < unit; });
+    return run != runs_.end() && run->first <= phase ? run->stamps : 0;
 }
 
 CadencePhases::Kept CadencePhases::mostKept(std::span<const std::int64_t> preferred) const {
-    int most = 0;
-    std::vector<Span> best;
-    collect(0, frame_ - 1, 0, most, best);
+    Kept first{0, 0};
+    bool found = false;
+    visitEven([&](std::int64_t from, std::int64_t, int stamps) {
+        if (!found || stamps > first.stamps) {
+            first = {from, stamps};
+            found = true;
+        }
+    });
     for (const std::int64_t phase : preferred) {
-        const bool held = std::any_of(best.begin(), best.end(), [&](const Span& span) {
-            return span.first <= phase && phase <= span.last;
-        });
-        if (held) {
-            return {phase, most};
+        if (keeping(phase) == first.stamps) {
+            return {phase, first.stamps};
         }
     }
-    return {best.empty() ? 0 : best.front().first, most};
+    return first;
+}
+
+int CadencePhases::keptByAtLeast(int many) const {
+    // The even units that many keep, in order round the circle.
+    std::vector<std::pair<std::int64_t, std::int64_t>> kept;
+    visitEven([&](std::int64_t from, std::int64_t to, int stamps) {
+        if (stamps >= many) {
+            kept.emplace_back(from, to);
+        }
+    });
+    if (kept.empty()) {
+        return 0;
+    }
+    // Whether any of those lies within [first, last] of the circle's units.
+    auto within = [&](std::int64_t first, std::int64_t last) {
+        const auto span = std::lower_bound(kept.begin(), kept.end(), first,
+                                           [](const std::pair<std::int64_t, std::int64_t>& k,
+                                              std::int64_t unit) { return k.second < unit; });
+        return span != kept.end() && span->first <= last;
+    };
+    int stamps = 0;
+    for (const std::int64_t place : places_) {
+        const std::int64_t first = place - half_;
+        const std::int64_t last = place + half_;
+        const bool keeps = within(std::max<std::int64_t>(first, 0), std::min(last, frame_ - 1)) ||
+                           (first < 0 && within(first + frame_, frame_ - 1)) ||
+                           (last >= frame_ && within(0, last - frame_));
+        stamps += keeps ? 1 : 0;
+    }
+    return stamps;
 }
 
 } // namespace vexel::media::detail

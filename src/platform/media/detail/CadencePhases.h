@@ -31,19 +31,16 @@ public:
     std::int64_t phaseOf(std::int64_t stamp) const;
 
     struct Kept {
-        // From the stamp to the phase's time nearest it, in units (at most
-        // half a tick either way).
-        std::int64_t offset = 0;
-        // How many stamps keep that phase, `stamp` among them when it is one.
+        // The phase.
+        std::int64_t phase = 0;
+        // How many stamps keep it.
         int stamps = 0;
     };
-    // Of the phases `stamp` keeps, the one most stamps keep; among those,
-    // the first of `preferred` (phases) that is one, else the one nearest the
-    // stamp's own time, the earlier of two as near.
-    Kept mostKeptNear(std::int64_t stamp, std::span<const std::int64_t> preferred = {}) const;
     // The most stamps that keep any one phase, and the phase: the first of
     // `preferred` that as many keep, else the earliest round the circle.
     Kept mostKept(std::span<const std::int64_t> preferred = {}) const;
+    // How many of the stamps keep a phase that `many` of them or more keep.
+    int keptByAtLeast(int many) const;
 
 private:
     // Units [first, last] of the circle, each kept by `stamps` stamps.
@@ -53,15 +50,10 @@ private:
         int stamps = 0;
     };
 
-    // The even units of [first, last] that the runs of the most stamps
-    // hold, shifted by `shift`, into `best` (emptied when more stamps keep
-    // them than those already there).
-    struct Span {
-        std::int64_t first;
-        std::int64_t last;
-    };
-    void collect(std::int64_t first, std::int64_t last, std::int64_t shift, int& most,
-                 std::vector<Span>& best) const;
+    // Calls `visit(from, to, stamps)` for each run's even units.
+    template <typename Visit> void visitEven(const Visit& visit) const;
+    // How many stamps keep the even unit `phase`.
+    int keeping(std::int64_t phase) const;
 
     std::int64_t ticks_ = 0;
     std::int64_t parts_ = 1;
@@ -69,6 +61,8 @@ private:
     std::int64_t frame_ = 0;
     std::int64_t half_ = 0;
     std::vector<Run> runs_;
+    // The stamps' places round the circle, in order.
+    std::vector<std::int64_t> places_;
 };
 
 } // namespace vexel::media::detail

@@ -179,11 +179,16 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
         if (most < threshold || (best && most <= best->most)) {
             continue;
         }
-        const auto keeping = std::count_if(stamps.begin(), stamps.end(), [&](std::int64_t stamp) {
-            return phases.mostKeptNear(stamp).stamps >= threshold;
-        });
+        // Where one phase is kept by most, so is the cadence.
+        const int keeping = 2 * static_cast<std::size_t>(most) > stamps.size()
+                                ? most
+                                : phases.keptByAtLeast(threshold);
         if (2 * static_cast<std::size_t>(keeping) > stamps.size()) {
             best = Held{rate, frame, most};
+        }
+        // No rate holds more than all of them.
+        if (best && static_cast<std::size_t>(best->most) == stamps.size()) {
+            break;
         }
     }
     // Frames of whole ticks stand where they are stored.
@@ -194,7 +199,7 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
     const CadencePhases phases(frame.numerator, frame.denominator, stamps);
     const std::int64_t firstPhase = phases.phaseOf(stamps.front());
     const std::int64_t preferred[] = {0, firstPhase};
-    const std::int64_t phase = phases.mostKept(preferred).offset;
+    const std::int64_t phase = phases.mostKept(preferred).phase;
     const MediaTime step(best->rate.den, best->rate.num);
     if (phase == 0) {
         return FrameCadence{MediaTime::zero(), step};
