@@ -98,13 +98,17 @@ MediaTime timeOf(std::int64_t ticks, AVRational base) {
 FrameClock::FrameClock(AVRational base, std::optional<FrameCadence> cadence,
                        const MediaTime& origin)
     : base_(base)
-    , cadence_(base.num > 0 && base.den > 0 ? std::move(cadence) : std::nullopt)
-    , grid_(cadence_ ? gridOf(base, *cadence_) : std::nullopt)
-    , doubledGrid_(grid_ ? gridOf(base, FrameCadence{cadence_->origin,
-                                                     MediaTime(cadence_->step.value(),
-                                                               2 * cadence_->step.timescale())})
-                         : std::nullopt)
-    , origin_(origin) {}
+    , origin_(origin) {
+    if (!cadence || base.num <= 0 || base.den <= 0) {
+        return;
+    }
+    grid_ = gridOf(base, *cadence);
+    const MediaTime& step = cadence->step;
+    if (grid_ && step.timescale() <= std::numeric_limits<std::int32_t>::max() / 2) {
+        doubledGrid_ = gridOf(
+            base, FrameCadence{cadence->origin, MediaTime(step.value(), 2 * step.timescale())});
+    }
+}
 
 std::optional<FrameClock::Grid> FrameClock::gridOf(AVRational base, const FrameCadence& cadence) {
     const MediaTime& step = cadence.step;

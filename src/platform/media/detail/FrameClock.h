@@ -43,11 +43,11 @@ public:
     // base, whose ticks do not divide the composition's timescale either.
     static bool standsOffPictures(const AVStream& stream);
     // The cadence that most of `stamps` (those of the stream's first
-    // pictures, in any order) keep, at the first of those rates that holds
-    // them as well as any; its origin on a phase most of them keep, counted
-    // from the clock's zero as encoders number frames where that is one.
-    // Nothing when most keep none, or when its frames last whole ticks: the
-    // stamps are then exact.
+    // pictures, in any order) keep: of those rates at which most of them keep
+    // one phase or a few, the first at which one phase holds as many as any;
+    // its origin on that phase, counted from the clock's zero as encoders
+    // number frames where that is the one. Nothing when no rate holds most,
+    // or when its frames last whole ticks: the stamps are then exact.
     static std::optional<FrameCadence> cadenceOf(const AVStream& stream,
                                                  std::vector<std::int64_t> stamps);
 
@@ -60,9 +60,10 @@ public:
     // When the picture stamped `stamp` shows, judged among `around`: the
     // stamps of the pictures around it, itself among them. It shows at the
     // time within half a tick of it of the phase that it and the pictures
-    // next to it keep, where they are several in a row; else at its own.
-    // `newStamp`: a stamp after which the cadence may have gone on from
-    // itself (a key frame's), whose phase is taken where it holds as many.
+    // next to it keep, where they are several in a row (at the cadence's
+    // rate, else at twice it); else at its own. `newStamp`: a stamp after
+    // which the cadence may have gone on from itself (a key frame's), whose
+    // phase is taken where it holds as many.
     MediaTime time(std::int64_t stamp, std::span<const std::int64_t> around,
                    std::optional<std::int64_t> newStamp) const;
     // The earliest the picture stamped `stamp` may show, whatever its
@@ -111,11 +112,10 @@ private:
     static bool withinReach(std::int64_t stamp);
 
     AVRational base_;
-    std::optional<FrameCadence> cadence_;
+    MediaTime origin_;
     std::optional<Grid> grid_;
     // The cadence at twice its rate.
     std::optional<Grid> doubledGrid_;
-    MediaTime origin_;
 };
 
 } // namespace vexel::media::detail
