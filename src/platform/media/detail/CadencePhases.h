@@ -6,8 +6,8 @@
 // a circle one frame long, in units of 1/(2D) of a tick, so that every time
 // of the cadence falls on a unit and half a tick is D units. A stamp's own
 // time lies on an even unit, and so does every phase whose times pass
-// through whole ticks: a picture stamped on time, a clock's zero. Only those
-// are phases a stream may keep; the others would put no picture on a tick.
+// through whole ticks: one that goes on from a picture stamped on time, or
+// from the clock's zero, as a cadence does; only those are counted.
 // Internal to the media layer.
 
 #include <cstdint>
