@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
@@ -89,6 +90,9 @@ void paintTestFrame(int index, std::uint8_t* bgra, int stride, int width, int he
     }
 }
 
+// The clock of recorders that stamp each picture as it is taken.
+constexpr int kRecorderClock = 90000;
+
 // One encoder and its stream; packets go to the muxer as they come.
 struct Output {
     Codec codec;
@@ -128,7 +132,8 @@ Output openVideo(AVFormatContext* format, const ForeignVideo& video) {
     AVCodecContext* codec = output.codec.get();
     codec->width = video.width;
     codec->height = video.height;
-    codec->time_base = AVRational{video.rateDenominator, video.rateNumerator};
+    codec->time_base = video.secondsAt ? AVRational{1, kRecorderClock}
+                                       : AVRational{video.rateDenominator, video.rateNumerator};
     codec->framerate = AVRational{video.rateNumerator, video.rateDenominator};
     codec->sample_aspect_ratio = AVRational{video.aspectNumerator, video.aspectDenominator};
     codec->gop_size = 12;
@@ -213,7 +218,10 @@ void writeVideo(AVFormatContext* format, Output& output, const ForeignVideo& vid
         const int sourceStride[1] = {stride};
         sws_scale(scaler.get(), source, sourceStride, 0, video.height, frame->data,
                   frame->linesize);
-        frame->pts = offset + i;
+        frame->pts = video.secondsAt
+                         ? std::llround((startSeconds + video.delaySeconds + video.secondsAt(i)) *
+                                        kRecorderClock)
+                         : offset + i;
         frame->sample_aspect_ratio = codec->sample_aspect_ratio;
         if (video.fields != FieldOrder::progressive) {
             frame->interlaced_frame = 1;
@@ -355,20 +363,33 @@ void writeForeignImage(const std::filesystem::path& path, const std::string& enc
                      .muxerOptions = muxer == "image2" ? Options{{"update", "1"}} : Options{}});
 }
 
-void remuxForeignMedia(const std::filesystem::path& source, const std::filesystem::path& target,
-                       const std::string& muxer) {
-    AVFormatContext* rawInput = nullptr;
-    check(avformat_open_input(&rawInput, source.c_str(), nullptr, nullptr),
-          "open " + source.string());
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> input(
-        rawInput, [](AVFormatContext* format) { avformat_close_input(&format); });
-    check(avformat_find_stream_info(input.get(), nullptr), "probe " + source.string());
+namespace {
+
+using Input = std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)>;
+
+Input openInput(const std::string& url, const AVInputFormat* demuxer, const Options& options) {
+    AVDictionary* dictionary = nullptr;
+    for (const auto& [key, value] : options) {
+        av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
+    }
+    AVFormatContext* raw = nullptr;
+    const int opened = avformat_open_input(&raw, url.c_str(), demuxer, &dictionary);
+    av_dict_free(&dictionary);
+    check(opened, "open " + url);
+    Input input(raw, [](AVFormatContext* format) { avformat_close_input(&format); });
+    check(avformat_find_stream_info(input.get(), nullptr), "probe " + url);
+    return input;
+}
+
+// Copies every stream of `input` into `target` through the muxer named.
+void copyStreams(AVFormatContext& input, const std::filesystem::path& target,
+                 const std::string& muxer) {
     AVFormatContext* rawOutput = nullptr;
     check(avformat_alloc_output_context2(&rawOutput, nullptr, muxer.c_str(), target.c_str()),
           "muxer " + muxer);
     Format output(rawOutput);
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVStream* from = input->streams[i];
+    for (unsigned i = 0; i < input.nb_streams; ++i) {
+        const AVStream* from = input.streams[i];
         AVStream* to = avformat_new_stream(output.get(), nullptr);
         if (!to) {
             throw std::runtime_error("new stream");
@@ -382,14 +403,41 @@ void remuxForeignMedia(const std::filesystem::path& source, const std::filesyste
     check(avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE), "open " + target.string());
     check(avformat_write_header(output.get(), nullptr), "write header");
     Packet packet(av_packet_alloc());
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
+    while (av_read_frame(&input, packet.get()) >= 0) {
         const int index = packet->stream_index;
-        av_packet_rescale_ts(packet.get(), input->streams[index]->time_base,
+        av_packet_rescale_ts(packet.get(), input.streams[index]->time_base,
                              output->streams[index]->time_base);
         packet->pos = -1;
         check(av_interleaved_write_frame(output.get(), packet.get()), "write packet");
     }
     check(av_write_trailer(output.get()), "write trailer");
+}
+
+} // namespace
+
+void remuxForeignMedia(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::string& muxer) {
+    copyStreams(*openInput(source.string(), nullptr, {}), target, muxer);
+}
+
+void joinForeignMedia(const std::vector<std::filesystem::path>& pieces,
+                      const std::filesystem::path& target, const std::string& muxer) {
+    const std::filesystem::path list = target.string() + ".txt";
+    {
+        std::ofstream out(list);
+        for (const std::filesystem::path& piece : pieces) {
+            out << "file '" << piece.string() << "'\n";
+        }
+        if (!out) {
+            throw std::runtime_error("write " + list.string());
+        }
+    }
+    const AVInputFormat* concat = av_find_input_format("concat");
+    if (!concat) {
+        throw std::runtime_error("no concat demuxer");
+    }
+    copyStreams(*openInput(list.string(), concat, {{"safe", "0"}}), target, muxer);
+    std::filesystem::remove(list);
 }
 
 } // namespace vexel::testing

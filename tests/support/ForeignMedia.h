@@ -46,6 +46,10 @@ struct ForeignVideo {
     // Added to the picture's timestamps alone: a picture that begins after
     // the sound.
     double delaySeconds = 0;
+    // When set, where frame `index` is taken, in seconds, stamped on a
+    // 90 kHz clock as recorders that time each picture do; frames are
+    // otherwise taken at the rate.
+    std::function<double(int index)> secondsAt{};
 };
 
 struct ForeignAudio {
@@ -84,6 +88,13 @@ void writeForeignMedia(const std::filesystem::path& path, const ForeignMedia& me
 // hold. Throws std::runtime_error with FFmpeg's text on failure.
 void remuxForeignMedia(const std::filesystem::path& source, const std::filesystem::path& target,
                        const std::string& muxer);
+
+// Joins `pieces` into `target` through the muxer named as FFmpeg's concat
+// demuxer joins them with the streams copied: each piece's stamps follow on
+// from where the one before it ends, sound or picture, whichever is longer.
+// Throws std::runtime_error with FFmpeg's text on failure.
+void joinForeignMedia(const std::vector<std::filesystem::path>& pieces,
+                      const std::filesystem::path& target, const std::string& muxer);
 
 // A still picture through one of FFmpeg's image encoders ("libwebp" into
 // "webp", "png" into "image2"…), painted as frame 0 would be.

@@ -2,7 +2,7 @@
 
 #include "platform/media/detail/Deinterlacer.h"
 #include "platform/media/detail/FFmpeg.h"
-#include "platform/media/detail/FrameClock.h"
+#include "platform/media/detail/PacketLookahead.h"
 #include "platform/media/detail/Scaler.h"
 #include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/StatusMachine.h"
@@ -54,20 +54,21 @@ struct AssetReader::Impl {
     ffmpeg::CodecContextPtr decoder;
     ffmpeg::PacketPtr packet;
     bool decoderDrained = false;
-    // The stream's stamps on the asset's timeline; for a video track, when
-    // its pictures show.
-    std::optional<detail::FrameClock> clock;
-    // After a seek, the start of the range and the latest video packet time at
-    // or before it (stream time base): a packet before that latest one does
-    // not show at the start, so nothing needs it unless a later frame refers
-    // to it, and the decoder may drop it.
-    std::int64_t seekTarget = AV_NOPTS_VALUE;
-    std::int64_t latestBeforeTarget = AV_NOPTS_VALUE;
-    // Where the seek for the range start landed.
+    // The track's packets, and its stamps on the asset's timeline: for a
+    // video track, when its pictures show.
+    std::optional<detail::PacketLookahead> packets;
+    // After a seek, the start of the range and the latest time a video packet
+    // shows at or before it: a packet before that latest one does not show at
+    // the start, so nothing needs it unless a later frame refers to it, and
+    // the decoder may drop it.
+    std::optional<MediaTime> seekTime;
+    std::optional<MediaTime> latestBeforeTarget;
+    // Where the seek for the range start landed, and the time it aimed at.
     detail::SeekLanding landing;
-    // The first video stamp that shows at or after the range's end: a packet
-    // shows within the range exactly when its stamp is less.
-    std::int64_t rangeEndTs = AV_NOPTS_VALUE;
+    MediaTime landingTarget;
+    // The end of the range of a video track: a packet shows within the
+    // range exactly when it shows before it.
+    std::optional<MediaTime> rangeEnd;
     // Decode times never exceed presentation times so far: a packet that
     // decodes at or after the range end then shows after it, and so does
     // every packet after it.
@@ -75,7 +76,7 @@ struct AssetReader::Impl {
     // The earliest presentation time at or after the range end among the
     // packets read: once the packets decode at or after it, it is the time of
     // the first frame after the range, whether or not it was decoded.
-    std::int64_t firstAfterRange = AV_NOPTS_VALUE;
+    std::optional<MediaTime> firstAfterRange;
     bool sendingStopped = false;
     // Video packets that show after the range, not sent yet; packets waiting
     // to be sent, in decode order.
@@ -137,6 +138,7 @@ struct AssetReader::Impl {
         deinterlacer.reset();
         resampler.reset();
         decoder.reset();
+        packets.reset();
         format.reset();
         stream = nullptr;
     }
@@ -156,9 +158,10 @@ struct AssetReader::Impl {
         stream = input.stream;
         decoder = std::move(input.decoder);
         packet = ffmpeg::makePacket();
-        clock.emplace(stream->time_base, track.cadence, asset.timelineStart);
+        packets.emplace(*format, *stream,
+                        detail::FrameClock(stream->time_base, track.cadence, asset.timelineStart));
         if (track.mediaType == MediaType::video && options.timeRange) {
-            rangeEndTs = clock->firstStampAtOrAfter(options.timeRange->end());
+            rangeEnd = options.timeRange->end();
         }
 
         seekToRangeStart();
@@ -186,17 +189,25 @@ struct AssetReader::Impl {
                 return;
             }
         }
-        const std::int64_t target = clock->lastStampAtOrBefore(start);
-        landing.seek(*format, *stream, target);
+        landing.seek(*format, *stream, packets->clock().lastStampAtOrBefore(start));
+        landingTarget = start;
+        packets->restart();
         if (track.mediaType == MediaType::video) {
-            seekTarget = target;
+            seekTime = start;
         }
     }
 
-    // Looks at the first frame decoded since a seek: when it starts after the
-    // range does, reading goes back further and starts over, and true says so.
-    bool soughtAgain(std::int64_t firstTimestamp) {
-        if (!landing.firstFrameLate(firstTimestamp)) {
+    // When the packet or frame stamped `stamp` shows; nothing when it has no
+    // stamp.
+    std::optional<MediaTime> showsAt(std::int64_t stamp) const {
+        return stamp != AV_NOPTS_VALUE ? std::optional(packets->time(stamp)) : std::nullopt;
+    }
+
+    // Looks at the first frame decoded since a seek, showing at `shows`: when
+    // it starts after the range does, reading goes back further and starts
+    // over, and true says so.
+    bool soughtAgain(const std::optional<MediaTime>& shows) {
+        if (!landing.firstFrameLate(shows && *shows > landingTarget)) {
             return false;
         }
         seekFurtherBack();
@@ -207,13 +218,14 @@ struct AssetReader::Impl {
     // is kept.
     void seekFurtherBack() {
         landing.seekFurtherBack(*format, *stream);
+        packets->restart();
         avcodec_flush_buffers(decoder.get());
         decoderDrained = false;
         held.clear();
         toSend.clear();
-        latestBeforeTarget = AV_NOPTS_VALUE;
+        latestBeforeTarget.reset();
         decodeTimesTrusted = true;
-        firstAfterRange = AV_NOPTS_VALUE;
+        firstAfterRange.reset();
         sendingStopped = false;
         ahead.reset();
         lastTime.reset();
@@ -229,15 +241,14 @@ struct AssetReader::Impl {
     // and an earlier packet showed later, at or before the range start: such
     // a frame is neither shown nor needed, and seeking decodes less.
     void skipUnneededFrame(const AVPacket& video) {
+        const std::optional<MediaTime> shows = showsAt(video.pts);
         bool unneeded = false;
-        if (seekTarget != AV_NOPTS_VALUE && video.pts != AV_NOPTS_VALUE &&
-            video.pts <= seekTarget) {
-            unneeded = latestBeforeTarget != AV_NOPTS_VALUE && video.pts < latestBeforeTarget;
-            latestBeforeTarget = std::max(latestBeforeTarget, video.pts);
+        if (seekTime && shows && *shows <= *seekTime) {
+            unneeded = latestBeforeTarget && *shows < *latestBeforeTarget;
+            latestBeforeTarget = latestBeforeTarget ? max(*latestBeforeTarget, *shows) : *shows;
         }
         // Nor does one that shows after the range.
-        if (rangeEndTs != AV_NOPTS_VALUE && video.pts != AV_NOPTS_VALUE &&
-            video.pts >= rangeEndTs) {
+        if (rangeEnd && shows && *shows >= *rangeEnd) {
             unneeded = true;
         }
         decoder->skip_frame = unneeded ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
@@ -249,24 +260,25 @@ struct AssetReader::Impl {
     // spares the wait for a frame-threaded decoder's pipeline to fill. Until
     // the time of the first frame after the range is known, packets are still
     // read (not decoded) to find it.
-    bool rangeFullySent(const AVPacket& video) {
-        if (rangeEndTs == AV_NOPTS_VALUE || !decodeTimesTrusted) {
+    bool rangeFullySent(const AVPacket& video, const std::optional<MediaTime>& shows) {
+        if (!rangeEnd || !decodeTimesTrusted) {
             return false;
         }
-        if (video.dts == AV_NOPTS_VALUE || video.pts == AV_NOPTS_VALUE || video.pts < video.dts) {
+        if (video.dts == AV_NOPTS_VALUE || !shows || video.pts < video.dts) {
             decodeTimesTrusted = false;
             return false;
         }
-        if (video.pts >= rangeEndTs) {
-            firstAfterRange = firstAfterRange == AV_NOPTS_VALUE
-                                  ? video.pts
-                                  : std::min(firstAfterRange, video.pts);
+        if (*shows >= *rangeEnd) {
+            firstAfterRange = firstAfterRange ? min(*firstAfterRange, *shows) : *shows;
         }
-        if (video.dts < rangeEndTs) {
+        // Every packet after it decodes no earlier, and shows no earlier than
+        // it decodes.
+        const MediaTime decodes = packets->clock().earliestTime(video.dts);
+        if (decodes < *rangeEnd) {
             return false;
         }
         sendingStopped = true;
-        return video.dts >= firstAfterRange;
+        return firstAfterRange && decodes >= *firstAfterRange;
     }
 
     // Sends one packet; a damaged one is skipped, as players do, and
@@ -291,8 +303,8 @@ struct AssetReader::Impl {
     // back, and sent only when a later packet shows within the range, which
     // may refer to it. Those still held when the range is complete are never
     // decoded.
-    bool holdsBack(const AVPacket& video) const {
-        return rangeEndTs != AV_NOPTS_VALUE && decodeTimesTrusted && video.pts >= rangeEndTs;
+    bool holdsBack(const std::optional<MediaTime>& shows) const {
+        return rangeEnd && decodeTimesTrusted && shows && *shows >= *rangeEnd;
     }
 
     static ffmpeg::PacketPtr taken(AVPacket& packet) {
@@ -330,7 +342,7 @@ struct AssetReader::Impl {
                 send(*next, context);
                 continue;
             }
-            int read = av_read_frame(format.get(), packet.get());
+            int read = packets->read(*packet);
             if (read == AVERROR_EXIT || cancelRequested.load()) {
                 av_packet_unref(packet.get());
                 throw ReadingCancelled{};
@@ -357,7 +369,8 @@ struct AssetReader::Impl {
                 continue;
             }
             if (track.mediaType == MediaType::video) {
-                bool complete = rangeFullySent(*packet);
+                const std::optional<MediaTime> shows = showsAt(packet->pts);
+                bool complete = rangeFullySent(*packet, shows);
                 if (complete || sendingStopped) {
                     av_packet_unref(packet.get());
                     if (complete) {
@@ -365,7 +378,7 @@ struct AssetReader::Impl {
                     }
                     continue;
                 }
-                if (holdsBack(*packet)) {
+                if (holdsBack(shows)) {
                     held.push_back(taken(*packet));
                     continue;
                 }
@@ -387,7 +400,7 @@ struct AssetReader::Impl {
 
     MediaTime presentationTime(const AVFrame& frame) {
         std::int64_t pts = frame.best_effort_timestamp;
-        MediaTime time = pts != AV_NOPTS_VALUE ? clock->time(pts)
+        MediaTime time = pts != AV_NOPTS_VALUE ? packets->time(pts)
                          : lastTime            ? *lastTime + nominalFrameDuration()
                                                : MediaTime::zero();
         lastTime = time;
@@ -445,8 +458,8 @@ struct AssetReader::Impl {
     MediaTime displayDuration(const Decoded& decoded, const std::optional<Decoded>& next) const {
         // Decoding stopped at the range end: the first frame after the range
         // may not have been decoded, but its time is known.
-        if (decoderDrained && firstAfterRange != AV_NOPTS_VALUE) {
-            MediaTime after = clock->time(firstAfterRange);
+        if (decoderDrained && firstAfterRange) {
+            const MediaTime after = *firstAfterRange;
             if (after > decoded.time && (!next || next->time > after)) {
                 return after - decoded.time;
             }
@@ -479,7 +492,9 @@ struct AssetReader::Impl {
             }
             std::optional<Decoded> current =
                 ahead ? std::exchange(ahead, std::nullopt) : decodeNext();
-            if (current && soughtAgain(current->frame->best_effort_timestamp)) {
+            if (current && soughtAgain(current->frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                           ? std::optional(current->time)
+                                           : std::nullopt)) {
                 continue;
             }
             // Frames come in presentation order: nothing later is wanted.
@@ -563,7 +578,8 @@ struct AssetReader::Impl {
     // that lies more than a tick from its stamp (a stream whose packets are
     // not all alike).
     MediaTime soundFrameStart(std::int64_t timestamp, int samples) const {
-        const MediaTime stamped = clock->time(timestamp);
+        const detail::FrameClock& clock = packets->clock();
+        const MediaTime stamped = clock.time(timestamp);
         const AVCodecParameters& codec = *stream->codecpar;
         const AVRational base = stream->time_base;
         const int rate = codec.sample_rate;
@@ -582,7 +598,7 @@ struct AssetReader::Impl {
         // first packet begins that skip before it.
         const int skipped = std::max(codec.initial_padding, 0);
         const MediaTime firstPacket =
-            clock->time(stream->start_time + av_rescale_q(skipped, AVRational{1, rate}, base)) -
+            clock.time(stream->start_time + av_rescale_q(skipped, AVRational{1, rate}, base)) -
             MediaTime(skipped, rate);
         const MediaTime intoPacket(packetSize - samples, rate);
         const double packets = (stamped - intoPacket - firstPacket).seconds() * rate / packetSize;
@@ -631,7 +647,7 @@ struct AssetReader::Impl {
             if (!frame && !resampler) {
                 return std::nullopt;
             }
-            if (frame && !audioAnchor && soughtAgain(frame->best_effort_timestamp)) {
+            if (frame && !audioAnchor && soughtAgain(showsAt(frame->best_effort_timestamp))) {
                 continue;
             }
             if (frame) {

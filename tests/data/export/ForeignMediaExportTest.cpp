@@ -582,11 +582,14 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
                                  {.preset = "ultrafast", .quality = 0});
     // Screen and game recorders, the web, streaming tools and cameras:
     // frames of 60, 30, 24 and 59.94 a second, which whole milliseconds do
-    // not hold, with B-frames and the sound's priming shifting every time.
+    // not hold, with B-frames and the sound's priming shifting every time;
+    // and recordings whose stamps keep that cadence but for a few: a
+    // recorder's hiccup, pieces joined, a cadence that gives way to wander.
     struct Case {
         std::string name;
         std::string muxer;
-        ForeignMedia media;
+        // Written on exact clocks; several are joined end to end.
+        std::vector<ForeignMedia> pieces;
     };
     const vexel::testing::Options x264{{"preset", "superfast"}};
     const vexel::testing::Options vp9{{"deadline", "realtime"}, {"cpu-used", "8"}};
@@ -599,34 +602,102 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         video.paint = vexel::testing::paintFrameNumber;
         return video;
     };
+    // 30 a second, frame 45 taken `by` seconds late.
+    auto late = [&](std::string encoder, vexel::testing::Options options, double by) {
+        ForeignVideo video = numbered(std::move(encoder), 30, std::move(options));
+        video.secondsAt = [by](int i) { return i / 30.0 + (i == 45 ? by : 0); };
+        return video;
+    };
+    // 90 frames of 30 a second, then 30 taken when they came, with B-frames
+    // that bring some of those before the 90th in the file.
+    ForeignVideo wander =
+        numbered("libx264", 30, {{"preset", "superfast"}, {"x264-params", "b-adapt=0"}});
+    wander.frameCount = 120;
+    wander.secondsAt = [](int i) {
+        const int steps[] = {31, 39, 28, 37, 35, 30, 38, 33, 29, 36};
+        int milliseconds = 2967;
+        for (int k = 90; k <= i; ++k) {
+            milliseconds += steps[(k - 90) % 10];
+        }
+        return i < 90 ? i / 30.0 : milliseconds / 1000.0;
+    };
+    // A recording in three pieces, each numbered on from the last, whose
+    // sound outlasts its picture by 133 ms, then 102: the third piece's
+    // cadence lies where a clip trimmed by 1/600 s asks for frames.
+    std::vector<ForeignMedia> pieces;
+    for (const double sound : {2.133, 2.102, 2.0}) {
+        ForeignVideo piece = numbered("libx264", 30, x264);
+        piece.paint = [first = 60 * int(pieces.size())](int i, std::uint8_t* bgra, int stride,
+                                                        int width, int height) {
+            vexel::testing::paintFrameNumber(first + i, bgra, stride, width, height);
+        };
+        pieces.push_back({.container = "matroska",
+                          .video = piece,
+                          .audio = ForeignAudio{.encoder = "pcm_s16le", .seconds = sound}});
+    }
     const std::vector<Case> cases{
         {"game.mkv",
          "matroska",
-         {.container = "mp4",
-          .video = numbered("libx264", 60, x264),
-          .audio = ForeignAudio{.seconds = 2.0}}},
+         {{.container = "mp4",
+           .video = numbered("libx264", 60, x264),
+           .audio = ForeignAudio{.seconds = 2.0}}}},
         {"screen.webm",
          "webm",
-         {.container = "mp4",
-          .video = numbered("libvpx-vp9", 30, vp9),
-          .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}},
-        {"stream.flv", "flv", {.container = "mp4", .video = numbered("libx264", 24, x264)}},
+         {{.container = "mp4",
+           .video = numbered("libvpx-vp9", 30, vp9),
+           .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}}},
+        {"stream.flv", "flv", {{.container = "mp4", .video = numbered("libx264", 24, x264)}}},
         {"camera.mkv",
          "matroska",
-         {.container = "mp4",
-          .video = numbered("libx264", 60000, x264, 1001),
-          .audio = ForeignAudio{.seconds = 2.0}}},
+         {{.container = "mp4",
+           .video = numbered("libx264", 60000, x264, 1001),
+           .audio = ForeignAudio{.seconds = 2.0}}}},
+        {"hiccup.mkv", "matroska", {{.container = "mp4", .video = late("libx264", x264, 0.004)}}},
+        {"hiccup.webm",
+         "webm",
+         {{.container = "mp4",
+           .video = late("libvpx-vp9", vp9, 0.0012),
+           .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}}},
+        {"wander.mkv", "matroska", {{.container = "mp4", .video = wander}}},
+        {"joined.mkv", "matroska", pieces},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The same coded frames twice: on the millisecond clock, and with
-        // the exact times of MPEG-4.
-        const std::filesystem::path exact = folder / (c.name + ".mp4");
-        const std::filesystem::path coarse = folder / c.name;
-        vexel::testing::writeForeignMedia(exact, c.media);
-        vexel::testing::remuxForeignMedia(exact, coarse, c.muxer);
-        const std::int64_t rate = c.media.video->rateNumerator;
-        const std::int64_t per = c.media.video->rateDenominator;
+        // Where each frame is meant to show, on the composition's grid of
+        // 1/600 s or between its lines; and the same coded frames twice: on
+        // the millisecond clock, and (one piece) with the exact times of
+        // MPEG-4.
+        std::vector<MediaTime> shows;
+        MediaTime pieceStart = MediaTime::zero();
+        std::vector<std::filesystem::path> files{folder / c.name};
+        std::vector<std::filesystem::path> written;
+        for (const ForeignMedia& piece : c.pieces) {
+            const ForeignVideo& video = *piece.video;
+            for (int i = 0; i < video.frameCount; ++i) {
+                shows.push_back(pieceStart +
+                                (video.secondsAt
+                                     ? MediaTime(std::llround(video.secondsAt(i) * 90000), 90000)
+                                     : MediaTime(std::int64_t{i} * video.rateDenominator,
+                                                 video.rateNumerator)));
+            }
+            const MediaTime pictureEnd = shows.back() + MediaTime(1, 30);
+            // Matroska's segment lasts as long as its longest stream.
+            pieceStart =
+                piece.audio
+                    ? max(pictureEnd,
+                          pieceStart + MediaTime(std::llround(piece.audio->seconds * 1000), 1000))
+                    : pictureEnd;
+            written.push_back(folder / (c.name + "." + std::to_string(written.size()) +
+                                        (piece.container == "matroska" ? ".mkv" : ".mp4")));
+            vexel::testing::writeForeignMedia(written.back(), piece);
+        }
+        if (written.size() == 1) {
+            vexel::testing::remuxForeignMedia(written[0], files[0], c.muxer);
+            files.push_back(written[0]);
+        } else {
+            vexel::testing::joinForeignMedia(written, files[0], c.muxer);
+        }
+        const double length = (shows.back() + MediaTime(1, 30)).seconds();
 
         struct Placing {
             std::string name;
@@ -635,22 +706,30 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
             double sourceOffset;
             std::vector<double> cuts{};
         };
+        const double l = length / 2;
         const std::vector<Placing> placings{
-            {"whole", 2.0, 1, 0},
-            {"split", 2.0, 1, 0, {0.1, 0.7694, 1.0, 1.3171, 1.9236}},
-            {"half speed", 3.0, 0.5, 0.25},
-            {"double speed", 0.9, 2, 0.1},
+            {"whole", length, 1, 0},
+            {"trimmed and split",
+             length - 1.0 / 600,
+             1,
+             1.0 / 600,
+             {0.1 * l, 0.7694 * l, 1.0 * l, 1.3171 * l, 1.9236 * l}},
+            {"half speed", 1.5 * length, 0.5, 0.125 * length},
+            {"double speed", 0.45 * length, 2, 0.05 * length},
         };
         for (const Placing& placing : placings) {
             SCOPED_TRACE(placing.name);
             std::vector<int> expected;
             for (std::int64_t n = 0; 20 * n < std::llround(placing.duration * 600); ++n) {
                 // In 1/600 s, the composition's own grid.
-                const std::int64_t source =
-                    std::llround(placing.sourceOffset * 600) + std::llround(20 * n * placing.rate);
-                expected.push_back(static_cast<int>(source * rate / (600 * per)));
+                const MediaTime source(std::llround(placing.sourceOffset * 600) +
+                                           std::llround(20 * n * placing.rate),
+                                       600);
+                const auto after = std::upper_bound(shows.begin(), shows.end(), source);
+                expected.push_back(
+                    std::max(0, static_cast<int>(std::distance(shows.begin(), after)) - 1));
             }
-            for (const std::filesystem::path& file : {coarse, exact}) {
+            for (const std::filesystem::path& file : files) {
                 SCOPED_TRACE(file.filename());
                 Clip clip = vexel::testing::clipOf(TrackType::video, 0, placing.duration, file);
                 clip.rate = placing.rate;
@@ -663,7 +742,7 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
                     frameNumbers(exporter.exportProject(project, ExportFormat::mp4, {}, {}));
                 EXPECT_EQ(exported, expected);
 
-                if (file == exact) {
+                if (file != files[0]) {
                     continue;
                 }
                 // The preview's frame after a seek there, in an order that

@@ -134,6 +134,45 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
     for (const int millisecond : captured) {
         cases[1].times.push_back(MediaTime(millisecond, 1000));
     }
+    // And frames of 30 a second that keep their cadence but for a few: one a
+    // recorder's hiccup took 4 ms late; pieces joined 133 ms and then 135 ms
+    // after the last frame of the one before; a cadence that gives way to
+    // frames taken whenever they came. Each (in milliseconds, plus thirtieths
+    // on the cadence) stamped at 90 kHz, with B-frames.
+    struct Taken {
+        int milliseconds;
+        int thirtieths;
+    };
+    std::vector<std::pair<std::string, std::vector<Taken>>> kept{
+        {"hiccup", {}}, {"joined", {}}, {"wander", {}}};
+    for (int k = 0; k < 120; ++k) {
+        kept[0].second.push_back(k == 45 ? Taken{1504, 0} : Taken{0, k});
+        kept[2].second.push_back(
+            k < 90
+                ? Taken{0, k}
+                : Taken{(k == 90 ? 2967 : kept[2].second.back().milliseconds) + 28 + (k * 7) % 12,
+                        0});
+    }
+    for (const int pieceStart : {0, 2133, 4268}) {
+        for (int k = 0; k < 60; ++k) {
+            kept[1].second.push_back({pieceStart, k});
+        }
+    }
+    for (const auto& [name, taken] : kept) {
+        Case c{name, {}};
+        for (const Taken& t : taken) {
+            c.times.push_back(MediaTime(t.milliseconds, 1000) + MediaTime(t.thirtieths, 30));
+        }
+        vexel::testing::ForeignVideo video{.width = 160,
+                                           .height = 120,
+                                           .rateNumerator = 30,
+                                           .frameCount = static_cast<int>(taken.size()),
+                                           .options = {{"preset", "superfast"}}};
+        video.secondsAt = [times = c.times](int i) { return times[std::size_t(i)].seconds(); };
+        vexel::testing::writeForeignMedia(folder / (name + ".mp4"),
+                                          {.container = "mp4", .video = video});
+        cases.push_back(std::move(c));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = folder / (c.name + ".mkv");

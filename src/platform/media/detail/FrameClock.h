@@ -5,11 +5,16 @@
 // milliseconds, coarser than the frames of most rates: frame n of 30 a second
 // is stored at round(n x 33.333) ms, so every third frame sits a third of a
 // millisecond after its own time, and the frame showing at that time would be
-// taken for the one before it, shown twice while its own never shows. Where the
+// taken for the one before it, shown twice while its own never shows. Where a
 // stream's pictures keep a steady cadence, a picture stored within half a tick
-// of one of its times shows at that time; any other keeps the time it is stored
-// at, as every picture of a truly variable rate does. Internal to the media
-// layer.
+// of one of its times shows at that time.
+//
+// Which of the cadence's phases a picture keeps is judged among the pictures
+// around it: a recorder's hiccup leaves one picture off the cadence, which
+// keeps the time it is stored at and moves no other; pieces joined end to end
+// each go on from their first picture's stamp; a cadence that gives way to
+// pictures taken whenever they came leaves those at their stored times, as
+// every picture of a truly variable rate is. Internal to the media layer.
 
 #include "platform/media/AssetTrack.h"
 #include "platform/media/MediaTime.h"
@@ -17,6 +22,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vexel::media::detail {
@@ -27,7 +33,7 @@ MediaTime timeOf(std::int64_t ticks, AVRational base);
 class FrameClock {
 public:
     // Stamps in `base`; times count from `origin` on the stream's clock (an
-    // asset's timeline start).
+    // asset's timeline start). `cadence` as cadenceOf finds it.
     FrameClock(AVRational base, std::optional<FrameCadence> cadence,
                const MediaTime& origin = MediaTime::zero());
 
@@ -36,31 +42,80 @@ public:
     // one FFmpeg finds) gives frames of no whole number of ticks of its time
     // base, whose ticks do not divide the composition's timescale either.
     static bool standsOffPictures(const AVStream& stream);
-    // The cadence that puts each of `stamps` (those of the stream's first
-    // pictures) within half a tick of one of its times: at the first of
-    // those rates that has one, counted from the clock's zero as encoders
-    // number frames, else from a picture's stamp (a muxer shifts every stamp
-    // by whole ticks so that none is negative). Nothing when there is none,
+    // The cadence that most of `stamps` (those of the stream's first
+    // pictures, in any order) keep: of those rates at which most of them keep
+    // one phase or a few, the first at which one phase holds as many as any;
+    // its origin on that phase, counted from the clock's zero as encoders
+    // number frames where that is the one. Nothing when no rate holds most,
     // or when its frames last whole ticks: the stamps are then exact.
     static std::optional<FrameCadence> cadenceOf(const AVStream& stream,
-                                                 const std::vector<std::int64_t>& stamps);
+                                                 std::vector<std::int64_t> stamps);
 
-    // When the picture stamped `stamp` shows.
+    // Whether times are judged among neighbours: the stream has a cadence.
+    bool judgesNeighbours() const { return grid_.has_value(); }
+
+    // When the picture stamped `stamp` shows, judged from the stamp alone: at
+    // the cadence's time within half a tick of it, else at its own.
     MediaTime time(std::int64_t stamp) const;
-    // The latest stamp that shows at or before `time`, and the earliest that
-    // shows at or after it: pictures show in the order of their stamps.
+    // When the picture stamped `stamp` shows, judged among `around`: the
+    // stamps of the pictures around it, itself among them. It shows at the
+    // time within half a tick of it of the phase that it and the pictures
+    // next to it keep, where they are several in a row (at the cadence's
+    // rate, else at twice it); else at its own. `newStamp`: a stamp after
+    // which the cadence may have gone on from itself (a key frame's), whose
+    // phase is taken where it holds as many.
+    MediaTime time(std::int64_t stamp, std::span<const std::int64_t> around,
+                   std::optional<std::int64_t> newStamp) const;
+    // The earliest the picture stamped `stamp` may show, whatever its
+    // neighbours: a stamp's time lies within half a tick of it.
+    MediaTime earliestTime(std::int64_t stamp) const;
+    // The latest stamp that may show at or before `time`: pictures show in
+    // the order of their stamps.
     std::int64_t lastStampAtOrBefore(const MediaTime& time) const;
-    std::int64_t firstStampAtOrAfter(const MediaTime& time) const;
+    // How many ticks `frames` frames of the cadence last, at least; nothing
+    // without a cadence.
+    std::optional<std::int64_t> ticksOf(int frames) const;
 
 private:
-    // The number of the cadence's time that `stamp` lies within half a tick
-    // of, counted from its origin; nothing when it lies off every one.
-    std::optional<std::int64_t> frameNear(std::int64_t stamp) const;
-    std::int64_t stampAt(const MediaTime& time, AVRounding rounding) const;
+    // A frame of the cadence in ticks, its phase where it passes through
+    // whole ticks (see CadencePhases), and the inverse of its denominator
+    // that finds a whole tick on any such phase.
+    struct Grid {
+        FrameCadence cadence;
+        std::int64_t ticks = 0;
+        std::int64_t parts = 1;
+        std::int64_t inverseParts = 0;
+        std::optional<std::int64_t> originPhase;
+        // The origin's place in units of 1/(2 x parts) of a tick.
+        std::int64_t originUnits = 0;
+    };
+    static std::optional<Grid> gridOf(AVRational base, const FrameCadence& cadence);
+
+    // Of the phases `stamp` keeps (offsets in units from it, see
+    // CadencePhases), the one kept by pictures in a row through it among
+    // `shown` (in order): by the nearest of them where several such runs
+    // are long, else the longest; of as many, the grid origin's phase or the
+    // one through `newStamp`, else the one nearest the stamp's own time.
+    struct Run {
+        std::int64_t offset = 0;
+        int pictures = 0;
+        // Ticks to the nearest other picture of the run.
+        std::int64_t apart = 0;
+    };
+    static Run longestRun(std::int64_t stamp, std::span<const std::int64_t> shown, const Grid& grid,
+                          std::optional<std::int64_t> newStamp);
+    // The time of `grid`'s cadence `offset` units from `stamp`, on the phase
+    // there; the stamp's own time when that does not fit.
+    MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
+    MediaTime ownTime(std::int64_t stamp) const;
+    // Whether the stamp is far enough in for a cadence's arithmetic.
+    static bool withinReach(std::int64_t stamp);
 
     AVRational base_;
-    std::optional<FrameCadence> cadence_;
     MediaTime origin_;
+    std::optional<Grid> grid_;
+    // The cadence at twice its rate.
+    std::optional<Grid> doubledGrid_;
 };
 
 } // namespace vexel::media::detail

@@ -35,7 +35,8 @@ SeekDecoder::~SeekDecoder() = default;
 
 void SeekDecoder::open() {
     input_ = openTrackInput(asset_, track_, threads_, cancelled_);
-    clock_.emplace(input_.stream->time_base, track_.cadence, asset_.timelineStart);
+    packets_.emplace(*input_.format, *input_.stream,
+                     FrameClock(input_.stream->time_base, track_.cadence, asset_.timelineStart));
     packet_ = ffmpeg::makePacket();
     // The index stands at decode times, which run behind the times frames
     // show at by the reordering of B-frames: the first frame shows at the
@@ -47,9 +48,9 @@ void SeekDecoder::open() {
 }
 
 std::int64_t SeekDecoder::streamTime(const MediaTime& time) const {
-    // A frame starts at or before the time exactly when its stamp is at or
-    // before this one.
-    return clock_->lastStampAtOrBefore(time);
+    // A frame that starts at or before the time is stamped at or before this
+    // one.
+    return packets_->clock().lastStampAtOrBefore(time);
 }
 
 std::int64_t SeekDecoder::packetIndex(std::int64_t timestamp, bool keyFrame) const {
@@ -61,13 +62,13 @@ std::int64_t SeekDecoder::indexShowing(std::int64_t target, bool keyFrame) const
     return packetIndex(target - reorderDelay_, keyFrame);
 }
 
-bool SeekDecoder::decodesOnTo(std::int64_t target) const {
-    if (!placed_ || (current_ && current_->pts > target)) {
+bool SeekDecoder::decodesOnTo(const MediaTime& time, std::int64_t target) const {
+    if (!placed_ || (current_ && current_->time > time)) {
         return false;
     }
     // Frames before the latest one sent for an earlier frame may have been
     // dropped; any frame from that one on is still to come.
-    if (latestSent_ != AV_NOPTS_VALUE && target < latestSent_) {
+    if (latestSent_ && time < *latestSent_) {
         return false;
     }
     std::int64_t key = indexShowing(target, true);
@@ -96,7 +97,7 @@ std::optional<std::int64_t> SeekDecoder::costTo(const MediaTime& sourceTime) con
     }
     std::int64_t target = streamTime(sourceTime);
     std::int64_t at = indexShowing(target, false);
-    if (decodesOnTo(target)) {
+    if (decodesOnTo(sourceTime, target)) {
         return at < 0 ? 0 : std::max<std::int64_t>(at - readIndex_, 0);
     }
     std::int64_t key = indexShowing(target, true);
@@ -113,13 +114,14 @@ void SeekDecoder::seekTo(std::int64_t target, bool further) {
     } else {
         landing_.seek(*input_.format, *input_.stream, target);
     }
+    packets_->restart();
     avcodec_flush_buffers(input_.decoder.get());
     placed_ = true;
     readEnded_ = false;
     decoderEnded_ = false;
     placedKeyIndex_ = indexShowing(landing_.point(), true);
     readIndex_ = std::max<std::int64_t>(placedKeyIndex_ - 1, -1);
-    latestSent_ = AV_NOPTS_VALUE;
+    latestSent_.reset();
     current_.reset();
     next_.reset();
     previous_.reset();
@@ -128,7 +130,7 @@ void SeekDecoder::seekTo(std::int64_t target, bool further) {
     convertedPts_ = AV_NOPTS_VALUE;
 }
 
-bool SeekDecoder::step(std::int64_t target) {
+bool SeekDecoder::step(const MediaTime& time, std::int64_t target) {
     const std::string context = "Cannot decode \"" + asset_.path.string() + "\"";
     AVCodecContext* decoder = input_.decoder.get();
     ffmpeg::FramePtr frame = ffmpeg::makeFrame();
@@ -140,7 +142,7 @@ bool SeekDecoder::step(std::int64_t target) {
             // Frames come in order: one tick after the last keeps them so.
             pts = next_ ? next_->pts + 1 : current_ ? current_->pts + 1 : 0;
         }
-        Decoded decoded{std::move(frame), pts};
+        Decoded decoded{std::move(frame), pts, packets_->time(pts)};
         if (!current_) {
             current_ = std::move(decoded);
         } else {
@@ -160,7 +162,7 @@ bool SeekDecoder::step(std::int64_t target) {
     }
     AVPacket& packet = *packet_;
     while (true) {
-        int read = av_read_frame(input_.format.get(), &packet);
+        int read = packets_->read(packet);
         if (cancelled_.load()) {
             av_packet_unref(&packet);
             return true;
@@ -192,9 +194,12 @@ bool SeekDecoder::step(std::int64_t target) {
         // before the target) follows on screen is never shown: unless other
         // frames refer to it, the decoder may drop it.
         bool unneeded = false;
-        if (packet.pts != AV_NOPTS_VALUE && packet.pts <= target) {
-            unneeded = latestSent_ != AV_NOPTS_VALUE && packet.pts < latestSent_;
-            latestSent_ = std::max(latestSent_, packet.pts);
+        if (packet.pts != AV_NOPTS_VALUE) {
+            const MediaTime shows = packets_->time(packet.pts);
+            if (shows <= time) {
+                unneeded = latestSent_ && shows < *latestSent_;
+                latestSent_ = latestSent_ ? max(*latestSent_, shows) : shows;
+            }
         }
         decoder->skip_frame = unneeded ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         int sent = avcodec_send_packet(decoder, &packet);
@@ -207,11 +212,13 @@ bool SeekDecoder::step(std::int64_t target) {
     }
 }
 
-bool SeekDecoder::complete(std::int64_t target) const {
+bool SeekDecoder::complete(const MediaTime& time, std::int64_t target) const {
     if (next_ || decoderEnded_) {
         return true;
     }
-    return current_->pts >= target && !Deinterlacer::wanted(track_, *current_->frame);
+    // No later frame shows at the time: a later stamp shows after it.
+    return (current_->time >= time || current_->pts >= target) &&
+           !Deinterlacer::wanted(track_, *current_->frame);
 }
 
 PixelBuffer SeekDecoder::converted() {
@@ -239,17 +246,17 @@ std::optional<PixelBuffer> SeekDecoder::frameAt(const MediaTime& sourceTime,
         open();
     }
     const std::int64_t target = streamTime(sourceTime);
-    if (decodesOnTo(target)) {
+    if (decodesOnTo(sourceTime, target)) {
         landing_.aimAt(target);
     } else {
         seekTo(target);
     }
     while (!cancelled_.load()) {
-        if (current_ && landing_.firstFrameLate(current_->pts)) {
+        if (current_ && landing_.firstFrameLate(current_->time > sourceTime)) {
             seekTo(target, true);
             continue;
         }
-        if (current_ && next_ && next_->pts <= target) {
+        if (current_ && next_ && next_->time <= sourceTime) {
             previous_ = std::move(current_);
             current_ = std::move(next_);
             next_.reset();
@@ -258,7 +265,7 @@ std::optional<PixelBuffer> SeekDecoder::frameAt(const MediaTime& sourceTime,
         if (current_) {
             // Its own frame, the first frame when it starts later, or the last
             // one before a later frame or the end.
-            if (complete(target)) {
+            if (complete(sourceTime, target)) {
                 return converted();
             }
         } else if (decoderEnded_) {
@@ -267,7 +274,7 @@ std::optional<PixelBuffer> SeekDecoder::frameAt(const MediaTime& sourceTime,
         if (abandon && abandon()) {
             return std::nullopt;
         }
-        if (!step(target)) {
+        if (!step(sourceTime, target)) {
             decoderEnded_ = true;
         }
     }

@@ -11,7 +11,7 @@
 #include "platform/media/MediaTime.h"
 #include "platform/media/PixelBuffer.h"
 #include "platform/media/detail/FFmpeg.h"
-#include "platform/media/detail/FrameClock.h"
+#include "platform/media/detail/PacketLookahead.h"
 #include "platform/media/detail/Scaler.h"
 #include "platform/media/detail/SeekLanding.h"
 #include "platform/media/detail/TrackInput.h"
@@ -59,10 +59,12 @@ private:
     struct Decoded {
         ffmpeg::FramePtr frame;
         std::int64_t pts = 0;
+        // When it shows.
+        MediaTime time;
     };
 
     void open();
-    // The stamp of the last frame that shows at or before `time`.
+    // The stamp of the last frame that may show at or before `time`.
     std::int64_t streamTime(const MediaTime& time) const;
     // The index entry at or before a decode time; with `keyFrame`, of a key
     // frame.
@@ -70,16 +72,20 @@ private:
     // The same for the packet showing at a presentation time: the key frame
     // with `keyFrame` is the one a seek to that time starts from.
     std::int64_t indexShowing(std::int64_t target, bool keyFrame) const;
-    bool decodesOnTo(std::int64_t target) const;
+    // Whether decoding on reaches the frame showing at `time`, stamped at
+    // most `target`.
+    bool decodesOnTo(const MediaTime& time, std::int64_t target) const;
     // Seeks for the frame showing at `target`; `further` back than the last
     // seek, which landed late.
     void seekTo(std::int64_t target, bool further = false);
-    // One step towards `target`: a frame out of the decoder, or a packet into
-    // it. False once the decoder has given its last frame.
-    bool step(std::int64_t target);
-    // Whether the current frame can be handed out: an interlaced one waits
-    // for the frame after it.
-    bool complete(std::int64_t target) const;
+    // One step towards the frame showing at `time`, stamped at most
+    // `target`: a frame out of the decoder, or a packet into it. False once
+    // the decoder has given its last frame.
+    bool step(const MediaTime& time, std::int64_t target);
+    // Whether the current frame can be handed out for `time`, whose frame is
+    // stamped at most `target`: an interlaced one waits for the frame after
+    // it.
+    bool complete(const MediaTime& time, std::int64_t target) const;
     PixelBuffer converted();
 
     Asset asset_;
@@ -87,7 +93,8 @@ private:
     int threads_;
     std::atomic<bool> cancelled_{false};
     TrackInput input_;
-    std::optional<FrameClock> clock_;
+    // The track's packets, and when its pictures show.
+    std::optional<PacketLookahead> packets_;
     ffmpeg::PacketPtr packet_;
     ffmpeg::Scaler scaler_;
     std::optional<PixelBufferPool> pool_;
@@ -107,7 +114,7 @@ private:
     std::int64_t readIndex_ = -1;
     // The latest time of a packet sent that shows at or before the frame
     // asked for: an earlier one not a reference is never needed again.
-    std::int64_t latestSent_ = AV_NOPTS_VALUE;
+    std::optional<MediaTime> latestSent_;
     // The last frame out of the decoder, and the one after it; and the one
     // before it, which an interlaced picture is deinterlaced against.
     std::optional<Decoded> current_;

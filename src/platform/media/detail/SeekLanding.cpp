@@ -68,12 +68,12 @@ SeekLanding::Verdict SeekLanding::look(const AVPacket& packet) {
     return verdict_;
 }
 
-bool SeekLanding::firstFrameLate(std::int64_t pts) {
+bool SeekLanding::firstFrameLate(bool showsAfterTarget) {
     if (firstFrameJudged_) {
         return false;
     }
     firstFrameJudged_ = true;
-    return !fromStart_ && pts != AV_NOPTS_VALUE && pts > target_;
+    return !fromStart_ && showsAfterTarget;
 }
 
 } // namespace vexel::media::detail

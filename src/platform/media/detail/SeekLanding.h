@@ -20,9 +20,10 @@ class SeekLanding {
 public:
     enum class Verdict { undecided, inTime, late };
 
-    // Seeks `format` for the frame of `stream` showing at `target` (the
-    // stream's time base): to the key frame at or before it, or to the start
-    // of the file when the stream starts no earlier.
+    // Seeks `format` for the frame of `stream` showing at a time whose frame
+    // is stamped at most `target` (the stream's time base): to the key frame
+    // at or before it, or to the start of the file when the stream starts no
+    // earlier.
     void seek(AVFormatContext& format, const AVStream& stream, std::int64_t target);
     // After a late landing: seeks a second further back than the last time,
     // then two seconds more, four…, and to the start of the file once that
@@ -41,9 +42,9 @@ public:
     // Whether the packets ended (the file, or the part of it read) before a
     // verdict: the landing was late, nothing after it decodes.
     bool endedUndecided() const { return verdict_ == Verdict::undecided; }
-    // Whether the first frame decoded since the seek, showing at `pts`, is
-    // late; later frames are not judged.
-    bool firstFrameLate(std::int64_t pts);
+    // Whether the first frame decoded since the seek is late, given whether
+    // it shows after the frame asked for; later frames are not judged.
+    bool firstFrameLate(bool showsAfterTarget);
 
     // Where the last seek went; at or before the stream's start when it went
     // to the start of the file.

@@ -1,0 +1,179 @@
+#include "platform/media/detail/PacketLookahead.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace vexel::media::detail {
+
+namespace {
+
+// Pictures either side of one whose stamps judge its phase: enough to see a
+// run of a phase through it past a picture or two off it, few enough to read
+// ahead of the decoder without delay.
+constexpr int kAround = 15;
+// Packets remembered: those around every picture the decoder still holds.
+constexpr std::size_t kRemembered = 1024;
+// Packets read to find the stamps before a seek's landing at most: a key
+// frame interval longer than this leaves those before it unread.
+constexpr int kReachablePackets = 8192;
+
+} // namespace
+
+PacketLookahead::PacketLookahead(AVFormatContext& format, AVStream& stream, FrameClock clock)
+    : format_(&format)
+    , stream_(&stream)
+    , clock_(std::move(clock))
+    , depth_(clock_.judgesNeighbours() ? kAround : 0)
+    , reach_(clock_.ticksOf(kAround).value_or(0)) {}
+
+void PacketLookahead::readAhead() {
+    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    const int read = av_read_frame(format_, packet.get());
+    if (read < 0) {
+        ended_ = read;
+        return;
+    }
+    if (packet->stream_index != stream_->index) {
+        return;
+    }
+    if (depth_ > 0) {
+        seen_.push_back({packet->pts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        if (seen_.size() > kRemembered) {
+            seen_.pop_front();
+        }
+    }
+    ahead_.push_back(std::move(packet));
+}
+
+bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before) {
+    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    for (int read = 0; read < kReachablePackets; ++read) {
+        av_packet_unref(packet.get());
+        if (av_read_frame(format_, packet.get()) < 0) {
+            return false;
+        }
+        if (packet->stream_index != stream_->index) {
+            continue;
+        }
+        if (packet->pos == landed.pos && packet->pts == landed.pts) {
+            return true;
+        }
+        if (packet->pos > landed.pos) {
+            return false;
+        }
+        if (before) {
+            before->push_back({packet->pts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+    }
+    return false;
+}
+
+void PacketLookahead::reachBack(const AVPacket& landed) {
+    if (landed.pos < 0 || landed.pts == AV_NOPTS_VALUE || (landed.flags & AV_PKT_FLAG_KEY) == 0) {
+        return;
+    }
+    // Twice as far back as neighbours reach: a file whose index stands at
+    // decode times lands that much earlier, at or before the key frame they
+    // reach back to (see firstAround) however far B-frames delay it.
+    const std::int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    const std::int64_t back = std::max(landed.pts - 2 * reach_, start);
+    if (back >= landed.pts) {
+        return;
+    }
+    std::deque<Seen> before;
+    if (av_seek_frame(format_, stream_->index, back, AVSEEK_FLAG_BACKWARD) >= 0 &&
+        readUpTo(landed, &before)) {
+        seen_.insert(seen_.begin(), before.begin(), before.end());
+        while (seen_.size() > kRemembered) {
+            seen_.pop_front();
+        }
+        return;
+    }
+    // Back where the seek landed, without the stamps before it.
+    if (av_seek_frame(format_, stream_->index, landed.pts, AVSEEK_FLAG_BACKWARD) < 0 ||
+        !readUpTo(landed, nullptr)) {
+        ended_ = AVERROR(EIO);
+        ahead_.clear();
+    }
+}
+
+int PacketLookahead::read(AVPacket& packet) {
+    if (sought_ && depth_ > 0) {
+        sought_ = false;
+        while (!ended_ && ahead_.empty()) {
+            readAhead();
+        }
+        if (!ahead_.empty()) {
+            reachBack(*ahead_.front());
+        }
+    }
+    while (!ended_ && ahead_.size() <= depth_) {
+        readAhead();
+    }
+    if (ahead_.empty()) {
+        const int ended = *ended_;
+        // Reading again after the end asks the file again, as without reading
+        // ahead.
+        ended_.reset();
+        return ended;
+    }
+    av_packet_move_ref(&packet, ahead_.front().get());
+    ahead_.pop_front();
+    return 0;
+}
+
+void PacketLookahead::restart() {
+    ahead_.clear();
+    ended_.reset();
+    seen_.clear();
+    sought_ = true;
+}
+
+std::size_t PacketLookahead::firstAround(std::size_t at) const {
+    std::size_t first = at >= kAround ? at - kAround : 0;
+    // Back to the key frame `reach_` before the last one at or before it,
+    // which every seek for the picture read from.
+    std::size_t key = at + 1;
+    while (key > 0 && !seen_[key - 1].key) {
+        --key;
+    }
+    if (key == 0) {
+        return first;
+    }
+    const std::int64_t reachedFrom = seen_[key - 1].stamp;
+    for (std::size_t i = key; i > 0; --i) {
+        const Seen& earlier = seen_[i - 1];
+        if (earlier.key && earlier.stamp != AV_NOPTS_VALUE && reachedFrom != AV_NOPTS_VALUE &&
+            earlier.stamp <= reachedFrom - reach_) {
+            return std::max(first, i - 1);
+        }
+    }
+    return first;
+}
+
+MediaTime PacketLookahead::time(std::int64_t stamp) const {
+    const auto found = std::find_if(seen_.rbegin(), seen_.rend(),
+                                    [&](const Seen& seen) { return seen.stamp == stamp; });
+    if (!clock_.judgesNeighbours() || found == seen_.rend()) {
+        return clock_.time(stamp);
+    }
+    const std::size_t at = static_cast<std::size_t>(std::distance(found, seen_.rend())) - 1;
+    const std::size_t first = firstAround(at);
+    const std::size_t last = std::min(seen_.size() - 1, at + kAround);
+    std::vector<std::int64_t> around;
+    std::optional<std::int64_t> newStamp;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (seen_[i].stamp == AV_NOPTS_VALUE) {
+            continue;
+        }
+        around.push_back(seen_[i].stamp);
+        if (seen_[i].key && i <= at) {
+            newStamp = seen_[i].stamp;
+        }
+    }
+    return clock_.time(stamp, around, newStamp);
+}
+
+} // namespace vexel::media::detail

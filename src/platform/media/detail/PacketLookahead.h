@@ -1,0 +1,73 @@
+#pragma once
+
+// Reads the packets of one track of a file some way ahead of its decoder, so
+// that each picture's time can be judged among the stamps of the pictures
+// around it (see FrameClock), and the same whichever way reading reached it:
+// from the file's start, after a seek, or decoding on from an earlier
+// picture. A picture's neighbours reach forward as far as is always read
+// before it is handed on, and back to the key frame a little before the one
+// it follows at the latest: after a seek, the stamps from there up to where
+// the seek landed are read again (not decoded) first. A track whose times need
+// no neighbours is passed through as read. Internal to the media layer.
+
+#include "platform/media/MediaTime.h"
+#include "platform/media/detail/FFmpeg.h"
+#include "platform/media/detail/FrameClock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace vexel::media::detail {
+
+class PacketLookahead {
+public:
+    PacketLookahead(AVFormatContext& format, AVStream& stream, FrameClock clock);
+
+    // The track's next packet, into `packet`: 0, else what reading ended with
+    // (AVERROR_EOF at the end of the file) once every packet read before it
+    // has been handed on.
+    int read(AVPacket& packet);
+    // Forgets what was read: the file was sought.
+    void restart();
+
+    // When the picture stamped `stamp` shows: judged among the stamps of the
+    // packets read around its own, or from the stamp alone where its packet
+    // was not read.
+    MediaTime time(std::int64_t stamp) const;
+    const FrameClock& clock() const { return clock_; }
+
+private:
+    // Reads one packet of the file, keeping it when it is the track's.
+    void readAhead();
+    // After a seek that landed on the key frame `landed` (read, not handed
+    // on): remembers the stamps from the key frame a little before it up to
+    // it, leaving the file where it was.
+    void reachBack(const AVPacket& landed);
+    struct Seen {
+        std::int64_t stamp = 0;
+        bool key = false;
+    };
+    // Reads on from a seek up to the packet `landed` (not kept again); what
+    // is seen before it into `before` when given. False when it never comes.
+    bool readUpTo(const AVPacket& landed, std::deque<Seen>* before);
+    // Where the neighbours of the picture whose packet is `at` begin.
+    std::size_t firstAround(std::size_t at) const;
+
+    AVFormatContext* format_;
+    AVStream* stream_;
+    FrameClock clock_;
+    // How many packets are read before the one handed on.
+    std::size_t depth_;
+    // The stamps back to a key frame that precedes by this many ticks.
+    std::int64_t reach_ = 0;
+    bool sought_ = false;
+    std::deque<ffmpeg::PacketPtr> ahead_;
+    std::optional<int> ended_;
+    // The track's packets read since the last seek (and before where it
+    // landed), in file order; the oldest are let go.
+    std::deque<Seen> seen_;
+};
+
+} // namespace vexel::media::detail
