@@ -10,6 +10,7 @@
 #include "platform/net/HttpURL.h"
 #include "presentation/viewmodels/runtime/BackgroundWork.h"
 #include "presentation/views/kit/QtDialogService.h"
+#include "presentation/views/shell/ExportStopQuestion.h"
 #include "presentation/views/shell/MainWindowCommands.h"
 
 #include <QCoreApplication>
@@ -76,19 +77,6 @@ QCoro::Task<void> flushDocument(QPointer<MainViewModel> document) {
     if (document) {
         QCoro::Task<void> flushing = document->flushAutoSave();
         co_await flushing;
-    }
-}
-
-QCoro::Task<void> stopExporting(QPointer<InstructionViewModel> instructions) {
-    if (!instructions) {
-        co_return;
-    }
-    // The export's task ends once its worker has stopped and removed the
-    // unfinished file; the handle is gone from the view model at once.
-    const std::optional<TaskHandle> exporting = instructions->currentTask();
-    instructions->cancel();
-    if (exporting) {
-        co_await exporting->finished();
     }
 }
 
@@ -352,10 +340,8 @@ void AppController::connectQuitHooks() {
     hooks.save = [document] { return saveDocument(document); };
     hooks.flushAutoSave = [document] { return flushDocument(document); };
     QPointer<InstructionViewModel> instructions(&graph_->instructionViewModel());
-    hooks.isExporting = [instructions] {
-        return instructions && instructions->exportCoordinator().exportProgress().has_value();
-    };
-    hooks.stopExport = [instructions] { return stopExporting(instructions); };
+    hooks.isExporting = [instructions] { return instructions && isExportRunning(*instructions); };
+    hooks.stopExport = [instructions] { return stopExport(instructions); };
     hooks.cleanUpAutoSave = [self = QPointer(this), service = autoSaveService_] {
         if (self && (self->recoveryPending_ || self->unguarded_)) {
             return;

@@ -1,5 +1,7 @@
 #include "app/QuitController.h"
 
+#include "presentation/views/shell/ExportStopQuestion.h"
+
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,7 +13,6 @@ namespace vexel {
 namespace {
 
 enum QuitAnswer { save = 0, dontSave = 1 };
-enum ExportAnswer { stopAndQuit = 0 };
 
 AlertRequest quitQuestion() {
     return AlertRequest{QStringLiteral("Vexel"),
@@ -22,12 +23,9 @@ AlertRequest quitQuestion() {
                          {QStringLiteral("Cancel"), AlertButtonRole::cancel}}};
 }
 
-AlertRequest exportQuestion() {
-    return AlertRequest{QStringLiteral("Vexel"),
-                        QStringLiteral("An export is running. Stop it and quit?"),
-                        QStringLiteral("The video being exported will not be saved."),
-                        {{QStringLiteral("Stop and Quit"), AlertButtonRole::destructive},
-                         {QStringLiteral("Keep Exporting"), AlertButtonRole::cancel}}};
+ExportStopQuestion exportQuestion() {
+    return ExportStopQuestion{QStringLiteral("An export is running. Stop it and quit?"),
+                              QStringLiteral("Stop and Quit")};
 }
 
 } // namespace
@@ -108,9 +106,9 @@ QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::sto
                 co_return;
             }
         }
-        QCoro::Task<int> asking = self->dialogs_.alert(exportQuestion());
-        const int answer = co_await asking;
-        if (!self || self->allowed_ || answer != ExportAnswer::stopAndQuit) {
+        QCoro::Task<bool> asking = askToStopExport(self->dialogs_, exportQuestion());
+        const bool stop = co_await asking;
+        if (!self || self->allowed_ || !stop) {
             co_return;
         }
         QCoro::Task<void> stopping = runHook(self->hooks_.stopExport);

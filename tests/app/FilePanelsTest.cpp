@@ -5,6 +5,7 @@
 #include "app/screenshots/ScreenGrab.h"
 #include "data/persistence/ProjectPersistenceService.h"
 #include "platform/media/Asset.h"
+#include "presentation/support/Keyboard.h"
 #include "presentation/views/banner/ErrorBannerView.h"
 #include "presentation/views/shell/MainView.h"
 #include "presentation/views/shell/MainWindowCommands.h"
@@ -490,6 +491,229 @@ TEST(FilePanelsTest, ExportPanelsOpenInAFolderThatExists) {
     EXPECT_TRUE(runEventsUntil([&] { return !coordinator.exportSaveRequest(); }));
     settle();
     EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// Whatever replaces the project an export is made of (New, Open, a folder
+// handed over by a later start, a tutorial restart) asks first, as quitting
+// does, and the export is never dropped unsaid.
+TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhenTold) {
+    enum class Command { open, newProject, handedFolder, tutorial };
+    const struct {
+        const char* what;
+        Command command;
+        const char* question;
+        const char* stop;
+        bool keep;
+    } cases[] = {
+        {"Open, keep exporting", Command::open,
+         "An export is running. Stop it and open another project?", "Stop and Open", true},
+        {"New, keep exporting", Command::newProject,
+         "An export is running. Stop it and create a new project?", "Stop and Create", true},
+        {"a folder handed over, keep exporting", Command::handedFolder,
+         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true},
+        {"New, stopped", Command::newProject,
+         "An export is running. Stop it and create a new project?", "Stop and Create", false},
+        {"Open, stopped", Command::open, "An export is running. Stop it and open another project?",
+         "Stop and Open", false},
+        {"the tutorial restarted, stopped", Command::tutorial,
+         "An export is running. Stop it and restart the tutorial?", "Stop and Restart", false},
+    };
+    RealPanels shown;
+    MainWindow& window = shown.harness.app->window();
+    const std::filesystem::path exports = shown.root / "Exports";
+    std::filesystem::create_directories(exports);
+    shown.harness.graph().userDefaults().setValue("exportDirectory",
+                                                  QFile::decodeName(exports.c_str()));
+    vexel::testing::TestMovie movie;
+    // Long enough to be still rendering while the user answers.
+    movie.frameCount = 450;
+    vexel::testing::writeTestMovie(shown.root / "clip.mp4", movie);
+    const std::filesystem::path other = shown.root / "Other.vexel";
+    Project otherProject = Project::makeNew();
+    otherProject.tracks.push_back(Track{Uuid::random(), TrackType::audio, "Other", {}, false});
+    ProjectPersistenceService().save(otherProject, other);
+    TimelineViewModel& timeline = shown.harness.graph().timelineViewModel();
+    InstructionViewModel& instructions = shown.harness.graph().instructionViewModel();
+    ExportCoordinator& coordinator = instructions.exportCoordinator();
+    ErrorBannerViewModel& banner = shown.harness.graph().errorBannerViewModel();
+    const auto lastWords = [&] { return instructions.chatHistory().messages().back().content(); };
+    // The message or title of a question or panel still open; none: empty.
+    const auto openDialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                return box->text();
+            }
+            if (auto* panel = qobject_cast<QFileDialog*>(widget)) {
+                return panel->windowTitle();
+            }
+        }
+        return QString();
+    };
+    const auto noFilesIn = [](const std::filesystem::path& folder) {
+        return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder);
+    };
+    const auto rendering = [&] {
+        return coordinator.exportProgress() &&
+               coordinator.exportProgress()->phase == ExportProgress::Phase::transferring;
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (timeline.project().videoClips().empty()) {
+            awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
+        }
+        shown.harness.edit(addTitle(3.0 * double(timeline.project().textClips().size())));
+        const Project before = timeline.project();
+        ASSERT_TRUE(shown.document().isDirty());
+        // The keys go to the window, as the user's do once the last panel closed.
+        window.activateWindow();
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
+        press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+        ASSERT_TRUE(runEventsUntil(rendering));
+
+        std::optional<TaskHandle> handOver;
+        switch (c.command) {
+        case Command::open:
+            press(window, Qt::CTRL | Qt::Key_O);
+            break;
+        case Command::newProject:
+            press(window, Qt::CTRL | Qt::Key_N);
+            break;
+        case Command::handedFolder:
+            // As the editor opens the folder that a later start hands it.
+            handOver = TaskHandle::start(
+                [&](std::stop_token) {
+                    return shown.commands().openProjectFolderWithConfirmation(other);
+                },
+                shown.harness.logger);
+            break;
+        case Command::tutorial:
+            // As the settings window's Restart Tutorial asks.
+            shown.harness.graph().tutorialNotifier().post();
+            break;
+        }
+        QMessageBox* question = waitForQuestion();
+        ASSERT_NE(question, nullptr);
+        // Asked before the unsaved work is, since stopping comes first.
+        ASSERT_EQ(question->text().toStdString(), c.question);
+        EXPECT_EQ(buttonTexts(*question), (QStringList{"Keep Exporting", c.stop}));
+        EXPECT_EQ(question->informativeText().toStdString(),
+                  "The video being exported will not be saved.");
+        ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the question";
+
+        if (c.keep) {
+            // Return keeps exporting: the usual answer is the safe one.
+            QTest::keyClick(question, Qt::Key_Return);
+            settle();
+            QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+            ASSERT_NE(panel, nullptr) << "the export did not finish";
+            const std::filesystem::path placed = exports / (std::string(c.what) + ".mov");
+            answer(*panel, placed);
+            ASSERT_TRUE(runEventsUntil([&] { return !instructions.currentTask(); }));
+            ASSERT_TRUE(runEventsUntil([&] {
+                return lastWords() == "Exported video to " + placed.filename().string();
+            })) << lastWords();
+            EXPECT_NEAR(media::Asset::load(placed).duration.seconds(), 15.0, 0.1);
+            // The command was not carried out: the same project, unsaved, and
+            // nothing else asked.
+            awaitTask((handOver ? handOver : shown.commands().lastTask())->finished());
+            settle();
+            EXPECT_EQ(timeline.project(), before);
+            EXPECT_TRUE(shown.document().isDirty());
+            EXPECT_FALSE(shown.document().currentProjectURL());
+            EXPECT_EQ(openDialog().toStdString(), "");
+            if (handOver) {
+                // The folder came from outside: the user is told why it did not open.
+                ASSERT_TRUE(banner.currentError());
+                EXPECT_EQ(banner.currentError()->message,
+                          "The folder \u201cOther.vexel\u201d was not opened");
+                EXPECT_EQ(banner.currentError()->detail,
+                          "The export goes on. Open it with Open Project... once the video is "
+                          "saved.");
+            }
+            continue;
+        }
+
+        click(*question, QString::fromLatin1(c.stop));
+        // Then the unsaved work, once the export has ended: its unfinished
+        // movie is gone and the chat says so.
+        QMessageBox* unsaved = nullptr;
+        ASSERT_TRUE(runEventsUntil([&] {
+            unsaved = waitForQuestion();
+            return unsaved != nullptr &&
+                   unsaved->text() == QStringLiteral("Save changes to the current project?");
+        }));
+        EXPECT_FALSE(coordinator.exportProgress());
+        EXPECT_FALSE(instructions.currentTask());
+        EXPECT_EQ(lastWords(), "Export cancelled.");
+        EXPECT_TRUE(noFilesIn(shown.harness.exportFolder()));
+        EXPECT_TRUE(noFilesIn(shown.harness.unsavedExports()));
+        EXPECT_EQ(timeline.project(), before);
+        click(*unsaved, QStringLiteral("Don't Save"));
+        if (c.command == Command::open) {
+            QFileDialog* panel = waitForFilePanel(QStringLiteral("Open Project"));
+            ASSERT_NE(panel, nullptr);
+            answer(*panel, other);
+            shown.finish();
+            EXPECT_EQ(shown.document().currentProjectURL(), other);
+            EXPECT_EQ(timeline.project(), otherProject);
+        } else {
+            shown.finish();
+            EXPECT_TRUE(timeline.project().videoClips().empty());
+            EXPECT_FALSE(shown.document().currentProjectURL());
+            EXPECT_EQ(shown.harness.graph().tutorialState().currentStep().has_value(),
+                      c.command == Command::tutorial);
+        }
+        EXPECT_FALSE(shown.document().isDirty());
+    }
+
+    // An instruction still at work may start an export while the unsaved work
+    // is asked about, or while the Open panel is open: it is asked about too,
+    // before the project that would end it opens.
+    shown.harness.graph().tutorialState().setCurrentStep(std::nullopt);
+    awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
+    shown.harness.edit(addTitle(3));
+    const Project before = timeline.project();
+    window.activateWindow();
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
+    press(window, Qt::CTRL | Qt::Key_O);
+    QMessageBox* unsaved = waitForQuestion();
+    ASSERT_NE(unsaved, nullptr);
+    ASSERT_EQ(unsaved->text().toStdString(), "Save changes to the current project?");
+    instructions.startDirectExport(ExportFormat::mov);
+    ASSERT_TRUE(runEventsUntil(rendering));
+    click(*unsaved, QStringLiteral("Don't Save"));
+    QMessageBox* question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(question->text().toStdString(),
+              "An export is running. Stop it and open another project?");
+    click(*question, QStringLiteral("Stop and Open"));
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Open Project"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(coordinator.exportProgress());
+    EXPECT_EQ(lastWords(), "Export cancelled.");
+
+    instructions.startDirectExport(ExportFormat::mov);
+    ASSERT_TRUE(runEventsUntil(rendering));
+    answer(*panel, other);
+    question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(question->text().toStdString(),
+              "An export is running. Stop it and open another project?");
+    QTest::keyClick(question, Qt::Key_Return);
+    panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(panel, nullptr) << "the export did not finish";
+    QTest::keyClick(panel, Qt::Key_Escape);
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return !instructions.currentTask() && !coordinator.exportSaveRequest(); }));
+    shown.finish();
+    EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+    EXPECT_EQ(timeline.project(), before);
+    EXPECT_TRUE(shown.document().isDirty());
+    EXPECT_FALSE(shown.document().currentProjectURL());
 }
 
 } // namespace

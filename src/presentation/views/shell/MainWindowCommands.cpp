@@ -70,8 +70,36 @@ std::string notOpenedMessage(const std::filesystem::path& folder) {
         .toStdString();
 }
 
-constexpr const char* notOpenedDetail =
+constexpr const char* workKeptDetail =
     "Your unsaved changes were kept. Open it with Open Project... once you are ready.";
+constexpr const char* exportKeptDetail =
+    "The export goes on. Open it with Open Project... once the video is saved.";
+
+ExportStopQuestion stopForNewProject() {
+    return ExportStopQuestion{
+        QStringLiteral("An export is running. Stop it and create a new project?"),
+        QStringLiteral("Stop and Create")};
+}
+
+ExportStopQuestion stopForOpening() {
+    return ExportStopQuestion{
+        QStringLiteral("An export is running. Stop it and open another project?"),
+        QStringLiteral("Stop and Open")};
+}
+
+// The folder came from outside the window: the question names it.
+ExportStopQuestion stopForFolder(const std::filesystem::path& folder) {
+    return ExportStopQuestion{
+        QStringLiteral("An export is running. Stop it and open \u201c%1\u201d?")
+            .arg(shownName(folder)),
+        QStringLiteral("Stop and Open")};
+}
+
+ExportStopQuestion stopForTutorial() {
+    return ExportStopQuestion{
+        QStringLiteral("An export is running. Stop it and restart the tutorial?"),
+        QStringLiteral("Stop and Restart")};
+}
 
 AlertRequest replaceProjectQuestion(const std::filesystem::path& folder) {
     return AlertRequest{
@@ -530,17 +558,54 @@ QCoro::Task<bool> MainWindowCommands::confirmDiscard(QPointer<MainWindowCommands
     co_return self && !document.isDirty();
 }
 
-QCoro::Task<void> MainWindowCommands::newProjectAfterConfirming(QPointer<MainWindowCommands> self) {
+QCoro::Task<bool> MainWindowCommands::confirmExportStopped(QPointer<MainWindowCommands> self,
+                                                           ExportStopQuestion question) {
+    if (!self || self->graph_ == nullptr || self->dialogs_ == nullptr) {
+        co_return false;
+    }
+    const QPointer<InstructionViewModel> instructions(&self->graph_->instructionViewModel());
+    if (!isExportRunning(*instructions)) {
+        co_return true;
+    }
+    QCoro::Task<bool> asking = askToStopExport(*self->dialogs_, std::move(question));
+    if (!co_await asking || !self) {
+        co_return false;
+    }
+    QCoro::Task<void> stopping = stopExport(instructions);
+    co_await stopping;
+    co_return !self.isNull();
+}
+
+QCoro::Task<MainWindowCommands::Replacing>
+MainWindowCommands::confirmReplacing(QPointer<MainWindowCommands> self,
+                                     ExportStopQuestion question) {
+    // The new project ends the conversation, and with it the export: the
+    // user says first whether it may stop, then what becomes of the work.
+    QCoro::Task<bool> stopping = confirmExportStopped(self, question);
+    if (!co_await stopping) {
+        co_return Replacing::exportKept;
+    }
     QCoro::Task<bool> confirming = confirmDiscard(self);
-    if (co_await confirming && self) {
+    if (!co_await confirming) {
+        co_return Replacing::workKept;
+    }
+    // An instruction still at work may have started an export while the
+    // work was asked about or saved: it would be ended as well.
+    QCoro::Task<bool> stoppingLater = confirmExportStopped(self, std::move(question));
+    co_return co_await stoppingLater ? Replacing::confirmed : Replacing::exportKept;
+}
+
+QCoro::Task<void> MainWindowCommands::newProjectAfterConfirming(QPointer<MainWindowCommands> self) {
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForNewProject());
+    if (co_await confirming == Replacing::confirmed && self) {
         co_await self->graph_->mainViewModel().newProject();
     }
 }
 
 QCoro::Task<void>
 MainWindowCommands::openProjectAfterConfirming(QPointer<MainWindowCommands> self) {
-    QCoro::Task<bool> confirming = confirmDiscard(self);
-    if (co_await confirming && self) {
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForOpening());
+    if (co_await confirming == Replacing::confirmed && self) {
         QCoro::Task<void> opening = openWithPanel(self);
         co_await opening;
     }
@@ -548,27 +613,27 @@ MainWindowCommands::openProjectAfterConfirming(QPointer<MainWindowCommands> self
 
 QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWindowCommands> self,
                                                                 std::filesystem::path folder) {
-    QCoro::Task<bool> confirming = confirmDiscard(self);
-    const bool confirmed = co_await confirming;
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForFolder(folder));
+    const Replacing answer = co_await confirming;
     if (!self || self->graph_ == nullptr) {
         co_return;
     }
-    if (confirmed) {
+    if (answer == Replacing::confirmed) {
         QCoro::Task<void> opening = self->graph_->mainViewModel().loadProject(folder);
         co_await opening;
         co_return;
     }
-    // The folder came from outside the window: the question did not name it,
-    // so the user is told what became of it.
-    self->graph_->errorBannerViewModel().pushError(
-        AppError::make(ErrorCategory::validation, notOpenedMessage(folder),
-                       self->graph_->clock()->now(), std::string(notOpenedDetail)));
+    // The folder came from outside the window: the user is told what became
+    // of it, and why.
+    self->graph_->errorBannerViewModel().pushError(AppError::make(
+        ErrorCategory::validation, notOpenedMessage(folder), self->graph_->clock()->now(),
+        std::string(answer == Replacing::exportKept ? exportKeptDetail : workKeptDetail)));
 }
 
 QCoro::Task<void>
 MainWindowCommands::restartTutorialAfterConfirming(QPointer<MainWindowCommands> self) {
-    QCoro::Task<bool> confirming = confirmDiscard(self);
-    if (!co_await confirming || !self) {
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForTutorial());
+    if (co_await confirming != Replacing::confirmed || !self) {
         co_return;
     }
     self->graph_->tutorialState().setCurrentStep(std::nullopt);
@@ -657,7 +722,13 @@ MainWindowCommands::chooseProjectFolder(QPointer<MainWindowCommands> self,
 QCoro::Task<void> MainWindowCommands::openWithPanel(QPointer<MainWindowCommands> self) {
     QCoro::Task<std::vector<std::filesystem::path>> choosing = choose(self, openProjectPanel());
     const std::vector<std::filesystem::path> chosen = co_await choosing;
-    if (!chosen.empty()) {
+    if (chosen.empty()) {
+        co_return;
+    }
+    // An instruction still at work may have started an export while the
+    // panel was open: the opened project would end it.
+    QCoro::Task<bool> stopping = confirmExportStopped(self, stopForOpening());
+    if (co_await stopping) {
         QCoro::Task<void> opening = self->graph_->mainViewModel().loadProject(chosen.front());
         co_await opening;
     }

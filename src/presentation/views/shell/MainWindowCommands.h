@@ -10,6 +10,7 @@
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/viewmodels/runtime/TurnQueue.h"
 #include "presentation/views/kit/WatchedDialogService.h"
+#include "presentation/views/shell/ExportStopQuestion.h"
 #include "presentation/views/shell/WindowCommand.h"
 
 #include <QAction>
@@ -33,8 +34,9 @@ class SettingsDialog;
 
 // What the window does for its menus and keys: one action per command, each
 // always enabled (only the update check follows its updater), and the flows
-// behind them: the project panels, the question that guards unsaved work
-// before New, Open and a tutorial restart, the add-files panel, the window's
+// behind them: the project panels, the questions that guard a running export
+// and unsaved work before anything replaces the open project (New, Open, a
+// tutorial restart, a folder handed over), the add-files panel, the window's
 // side of a save without a folder and of a finished export, the command
 // palette and the settings window. Before the editor is attached every
 // command does nothing. GUI thread only.
@@ -77,13 +79,18 @@ public:
     // True when the current project may be thrown away: it has no unsaved
     // changes, or the user saved them or chose not to.
     QCoro::Task<bool> confirmDiscardChanges();
+    // Each of these first asks whether to stop a running export, which the
+    // new project would end, and goes on only once it is stopped; Keep
+    // Exporting leaves the project and its export as they are, so that the
+    // movie comes to its save panel and is told of in its own chat. Then
+    // unsaved work is settled (confirmDiscardChanges).
     QCoro::Task<void> newProjectWithConfirmation();
     QCoro::Task<void> openProjectWithConfirmation();
-    // Opens the project folder `folder` once unsaved work is settled, as Open
-    // does with the folder its panel gives; the banner says so when the user
-    // keeps the work and the folder is not opened.
+    // Opens the project folder `folder` as Open does with the folder its
+    // panel gives; the banner says so when the user keeps the export or the
+    // work and the folder is not opened.
     QCoro::Task<void> openProjectFolderWithConfirmation(std::filesystem::path folder);
-    // A fresh project with the tutorial's welcome, once unsaved work is settled.
+    // A fresh project with the tutorial's welcome.
     QCoro::Task<void> restartTutorialWithConfirmation();
     QCoro::Task<void> presentSavePanel();
     QCoro::Task<void> presentSaveAsPanel();
@@ -131,6 +138,16 @@ private:
     static QCoro::Task<std::optional<std::filesystem::path>>
     chooseProjectFolder(QPointer<MainWindowCommands> self, FilePanelRequest request);
     static QCoro::Task<bool> confirmDiscard(QPointer<MainWindowCommands> self);
+    // True when no export runs, or the user had it stopped, asked with
+    // `question`; then it has ended.
+    static QCoro::Task<bool> confirmExportStopped(QPointer<MainWindowCommands> self,
+                                                  ExportStopQuestion question);
+    // What the user said to replacing the open project.
+    enum class Replacing { confirmed, exportKept, workKept };
+    // The one guard of everything that replaces the open project: a running
+    // export, asked about with `question`, then unsaved work.
+    static QCoro::Task<Replacing> confirmReplacing(QPointer<MainWindowCommands> self,
+                                                   ExportStopQuestion question);
     static QCoro::Task<void> newProjectAfterConfirming(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> openProjectAfterConfirming(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> openFolderAfterConfirming(QPointer<MainWindowCommands> self,
