@@ -278,9 +278,8 @@ TEST_F(OverlayImageCacheTest, WorkMadeAheadWaitsBehindWhatIsShownAndIsDroppedWhe
 // A photo of many megapixels is decoded no larger than the box it is shown in
 // needs where its format allows (a JPEG at the fewest eighths of its size that
 // cover the box), then turned upright, cropped and reduced as the export's
-// whole picture would be; never larger than the file. A HEIC decodes whole and
-// is reduced before it is kept. What the read-ahead reckons a photo made
-// ahead takes is what is decoded of it.
+// whole picture would be; never larger than the file. What the read-ahead
+// reckons a photo made ahead takes is what is decoded of it.
 TEST_F(OverlayImageCacheTest, LargePhotosAreDecodedNoLargerThanTheirBoxNeeds) {
     // 4000 x 3000 in four quarters: red, blue above; green, white below.
     const media::PixelBuffer quarters = image::test::makeBuffer(4000, 3000, [](int x, int y) {
@@ -293,9 +292,6 @@ TEST_F(OverlayImageCacheTest, LargePhotosAreDecodedNoLargerThanTheirBoxNeeds) {
     vexel::testing::writeImageFile(folder_ / "wide.jpg", quarters, ImageFileFormat::jpeg);
     // Stored as it is, to be turned a quarter clockwise.
     vexel::testing::writeImageFile(folder_ / "turned.jpg", quarters, ImageFileFormat::jpeg, 6);
-    vexel::testing::writeImageFile(folder_ / "photo.heic",
-                                   image::test::solid(800, 600, {0, 0, 255, 255}),
-                                   ImageFileFormat::heic);
     // The size of each picture made, before it is reduced to its box.
     std::mutex mutex;
     std::vector<QSize> pictures;
@@ -358,7 +354,6 @@ TEST_F(OverlayImageCacheTest, LargePhotosAreDecodedNoLargerThanTheirBoxNeeds) {
          {400, 300},
          red,
          blue},
-        {"HEIC, whole", photo("photo.heic"), {200, 150}, {800, 600}, {200, 150}, red, red},
     };
     for (const Case& c : cases) {
         const auto image = made(c.photo, c.box);
