@@ -7,6 +7,10 @@
 // shown; and how long, all told, the overlays showed no photo at all while
 // playing. Every round loads the project afresh, so that no photo is made
 // before it is opened.
+// Then, in a fresh process of this program so that the peak is its own, the
+// same for four JPEGs of 48 megapixels (8000 x 6000), 2 s each: the peak
+// resident memory (VmHWM) of opening and playing them, and the process's
+// peak once opened, before playing.
 //
 //   bench_preview_slideshow [rounds [folder]]
 // Two rounds unless given. The photos are written into `folder` unless they
@@ -21,6 +25,7 @@
 #include "presentation/views/preview/PreviewPlayerView.h"
 #include "support/ProcessLoad.h"
 #include "support/RealPreview.h"
+#include "support/ResidentMemory.h"
 #include "support/RunEventsUntil.h"
 #include "support/SlideshowPhotos.h"
 
@@ -37,6 +42,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -49,13 +55,15 @@ using vexel::testing::runEventsUntil;
 namespace {
 
 constexpr int kPhotos = 12;
+constexpr int kLargePhotos = 4;
 constexpr double kPhotoSeconds = 2;
 
-Project slideshow(const std::filesystem::path& folder) {
+Project slideshow(const std::vector<std::filesystem::path>& files) {
     std::vector<Clip> photos;
-    for (int i = 0; i < kPhotos; ++i) {
-        photos.push_back(vexel::testing::clipOf(TrackType::image, kPhotoSeconds * i, kPhotoSeconds,
-                                                bench::slideshowPhotoPath(folder, i)));
+    for (const std::filesystem::path& file : files) {
+        photos.push_back(vexel::testing::clipOf(TrackType::image,
+                                                kPhotoSeconds * static_cast<double>(photos.size()),
+                                                kPhotoSeconds, file));
     }
     return vexel::testing::projectOf({vexel::testing::trackOf(TrackType::image, photos)});
 }
@@ -103,6 +111,8 @@ struct Round {
     std::vector<std::optional<double>> latencies;
     double blackSeconds = 0;
     double load = 0;
+    // The process's peak resident memory, MiB, once opened and idle.
+    double idlePeak = 0;
 };
 
 Round playOnce(const Project& project) {
@@ -131,20 +141,20 @@ Round playOnce(const Project& project) {
     std::vector<Paint> paints;
     Round round;
     round.load = bench::loadAverage();
+    round.idlePeak = bench::statusMegabytes("VmHWM");
     {
         PaintWatch watch(view.overlay(), paints, real.preview);
         real.preview.togglePlayback();
         runEventsUntil([&] { return real.preview.isPlaying(); }, std::chrono::seconds(30));
         runEventsUntil([&] { return !real.preview.isPlaying(); },
-                       std::chrono::seconds(static_cast<int>(kPhotos * kPhotoSeconds) + 60));
+                       std::chrono::seconds(static_cast<int>(clips.size() * kPhotoSeconds) + 60));
     }
-    for (int i = 1; i < kPhotos; ++i) {
+    for (std::size_t i = 1; i < clips.size(); ++i) {
         std::optional<double> latency;
-        const double start = clips[static_cast<std::size_t>(i)].timeRange.startTime;
+        const double start = clips[i].timeRange.startTime;
         for (const Paint& paint : paints) {
-            if (paint.time >= start &&
-                std::find(paint.photos.begin(), paint.photos.end(),
-                          clips[static_cast<std::size_t>(i)].id) != paint.photos.end()) {
+            if (paint.time >= start && std::find(paint.photos.begin(), paint.photos.end(),
+                                                 clips[i].id) != paint.photos.end()) {
                 latency = paint.time - start;
                 break;
             }
@@ -178,6 +188,31 @@ void print(const char* kind, Figures figures) {
                 kind, figures.shown.size(), 1000 * mean, 1000 * median, 1000 * most, figures.never);
 }
 
+// Four photos of 48 megapixels played once in this process, whose peak is
+// the measure.
+int playLarge(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < kLargePhotos; ++i) {
+        files.push_back(bench::largePhotoPath(folder, i));
+    }
+    const Round round = playOnce(slideshow(files));
+    const double peak = bench::statusMegabytes("VmHWM");
+    std::printf("four 48-megapixel JPEGs, load %.1f at the start: peak %.0f MiB playing (%.0f MiB "
+                "once opened); from their start to their first frame",
+                round.load, peak, round.idlePeak);
+    for (const std::optional<double>& latency : round.latencies) {
+        if (latency) {
+            std::printf(" %.0f ms", 1000 * *latency);
+        } else {
+            std::printf(" never");
+        }
+    }
+    std::printf("; no photo on screen for %.2f s of %.0f s\n", round.blackSeconds,
+                kLargePhotos * kPhotoSeconds);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +220,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     av_log_set_level(AV_LOG_ERROR);
+    if (argc == 3 && std::strcmp(argv[1], "large") == 0) {
+        QApplication application(argc, argv);
+        return playLarge(argv[2]);
+    }
     QApplication application(argc, argv);
     const int rounds = argc >= 2 ? std::atoi(argv[1]) : 2;
     const bool kept = argc >= 3;
@@ -197,7 +236,16 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         bench::writeSlideshowPhotos(folder, kPhotos);
     }
-    const Project project = slideshow(folder);
+    if (!std::filesystem::exists(bench::largePhotoPath(folder, kLargePhotos - 1))) {
+        std::printf("writing the large photos...\n");
+        std::fflush(stdout);
+        bench::writeLargePhotos(folder, kLargePhotos);
+    }
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < kPhotos; ++i) {
+        files.push_back(bench::slideshowPhotoPath(folder, i));
+    }
+    const Project project = slideshow(files);
     for (int r = 0; r < rounds; ++r) {
         const Round round = playOnce(project);
         Figures jpeg;
@@ -216,6 +264,10 @@ int main(int argc, char** argv) {
         print("JPEG", jpeg);
         print("HEIC", heic);
         std::fflush(stdout);
+        if (bench::runAgainWith("large", folder.c_str()) != 0) {
+            std::fprintf(stderr, "the large photos did not play\n");
+            return 1;
+        }
     }
     if (!kept) {
         std::filesystem::remove_all(folder);

@@ -31,12 +31,13 @@ inline double statusMegabytes(const char* field) {
     return 0;
 }
 
-// Runs this program again with the one argument `mode` and returns its exit
-// status, so that a measure starts from a fresh heap.
-inline int runAgainWith(const char* mode) {
+// Runs this program again with the one argument `mode` (and `argument`, when
+// given) and returns its exit status, so that a measure starts from a fresh
+// heap.
+inline int runAgainWith(const char* mode, const char* argument = nullptr) {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execl("/proc/self/exe", "/proc/self/exe", mode, static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "/proc/self/exe", mode, argument, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

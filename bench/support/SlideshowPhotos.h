@@ -40,4 +40,24 @@ inline void writeSlideshowPhotos(const std::filesystem::path& folder, int count)
     }
 }
 
+// Photos of 48 megapixels (8000 x 6000), as the main camera of a recent
+// phone takes them at full resolution.
+constexpr int kLargePhotoWidth = 8000;
+constexpr int kLargePhotoHeight = 6000;
+
+// Large photo i of a slide show: DSC_<1000 + i>.jpg.
+inline std::filesystem::path largePhotoPath(const std::filesystem::path& folder, int i) {
+    return folder / ("DSC_" + std::to_string(1000 + i) + ".jpg");
+}
+
+// `count` distinct JPEGs of 48 megapixels.
+inline void writeLargePhotos(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        testing::writeImageFile(largePhotoPath(folder, i),
+                                pixelsOf(detailedPhoto(kLargePhotoWidth, kLargePhotoHeight, i)),
+                                testing::ImageFileFormat::jpeg);
+    }
+}
+
 } // namespace vexel::bench

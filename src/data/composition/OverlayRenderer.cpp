@@ -63,13 +63,22 @@ media::PixelBuffer OverlayRenderer::loadProcessedImage(
     if (!source) {
         return {};
     }
-    const media::PixelBuffer decoded = source->decodeImage();
+    return processImage(*source, source->decodeImage(), colorAdjust, filter, clipTransform,
+                        workers);
+}
+
+media::PixelBuffer OverlayRenderer::processImage(const imageio::ImageSource& source,
+                                                 const media::PixelBuffer& decoded,
+                                                 const std::optional<ColorAdjust>& colorAdjust,
+                                                 const std::optional<FilterPreset>& filter,
+                                                 const std::optional<ClipTransform>& clipTransform,
+                                                 WorkerPool& workers) {
     if (decoded.isNull()) {
         return {};
     }
     // Every step is noted on one picture and drawn in a single pass at the end.
-    image::Picture picture = applyEXIFOrientation(*source, image::Picture(decoded));
-    bool changed = source->orientation() != 1;
+    image::Picture picture = applyEXIFOrientation(source, image::Picture(decoded));
+    bool changed = source.orientation() != 1;
     if (colorAdjust && !colorAdjust->isNeutral() && isFiniteAdjust(*colorAdjust)) {
         picture = picture.colorControls(colorAdjust->brightness, colorAdjust->contrast,
                                         colorAdjust->saturation);

@@ -53,6 +53,14 @@ public:
                                                  const std::optional<FilterPreset>& filter,
                                                  const std::optional<ClipTransform>& clipTransform,
                                                  WorkerPool& workers);
+    // The same steps for a picture `decoded` from `source` at any size (a
+    // reduced decode): the crop's whole parts are taken of that picture.
+    static media::PixelBuffer processImage(const imageio::ImageSource& source,
+                                           const media::PixelBuffer& decoded,
+                                           const std::optional<ColorAdjust>& colorAdjust,
+                                           const std::optional<FilterPreset>& filter,
+                                           const std::optional<ClipTransform>& clipTransform,
+                                           WorkerPool& workers);
 
     // The image, as decoded from `source`, turned upright by the source's
     // orientation. Its bottom-left corner stays at the origin.

@@ -68,6 +68,15 @@ bool isHeif(std::span<const std::uint8_t> file) {
            heif_filetype_yes_supported;
 }
 
+std::optional<std::pair<int, int>> heifSize(std::span<const std::uint8_t> file) {
+    const std::optional<PrimaryImage> primary = primaryImage(file);
+    if (!primary) {
+        return std::nullopt;
+    }
+    return std::pair{heif_image_handle_get_width(primary->handle.get()),
+                     heif_image_handle_get_height(primary->handle.get())};
+}
+
 bool heifDescribesPicture(std::span<const std::uint8_t> file) {
     return primaryImage(file).has_value();
 }

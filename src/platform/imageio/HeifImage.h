@@ -5,7 +5,9 @@
 #include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace vexel::imageio::detail {
 
@@ -15,6 +17,11 @@ bool isHeif(std::span<const std::uint8_t> file);
 // The primary image, its rotation and mirroring applied, as premultiplied
 // BGRA. Null when decoding fails or the image is too large.
 media::PixelBuffer decodeHeif(std::span<const std::uint8_t> file);
+
+// The width and height of the primary image as decodeHeif() gives it (turned
+// by the file's rotation), read without decoding it; none as
+// heifDescribesPicture() says no.
+std::optional<std::pair<int, int>> heifSize(std::span<const std::uint8_t> file);
 
 // Whether the file's boxes name a primary image a PixelBuffer can hold, read
 // without decoding it.

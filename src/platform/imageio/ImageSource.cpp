@@ -170,6 +170,38 @@ media::PixelBuffer ImageSource::decodeImage() const {
     return copyPixels(readFirstImage(*bytes_, [](QImageReader&, QSize) {}));
 }
 
+media::PixelBuffer ImageSource::decodeImage(double scale) const {
+    const ImageHeader described = header();
+    const ImageHeader::Size size = described.decodedSize(scale);
+    if (size == described.size) {
+        return decodeImage();
+    }
+    return copyPixels(readFirstImage(*bytes_, [&](QImageReader& reader, QSize) {
+        reader.setScaledSize(QSize(size.width, size.height));
+    }));
+}
+
+ImageHeader ImageSource::header() const {
+    ImageHeader header;
+    header.orientation = orientation_;
+    if (format_ == Format::heif) {
+        if (const std::optional<std::pair<int, int>> size = detail::heifSize(*bytes_)) {
+            header.size = {size->first, size->second};
+        }
+        return header;
+    }
+    QByteArray data = qtBytes(*bytes_);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && fitsPixelBuffer(size)) {
+        header.size = {size.width(), size.height()};
+        header.reducible = reader.format() == "jpeg";
+    }
+    return header;
+}
+
 bool ImageSource::describesPicture() const {
     if (format_ == Format::heif) {
         return detail::heifDescribesPicture(*bytes_);

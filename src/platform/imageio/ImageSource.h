@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imageio/ImageHeader.h"
 #include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
@@ -32,6 +33,15 @@ public:
     // HEIF images come out with the rotation and mirroring of their file
     // already applied: their orientation() is then always 1.
     media::PixelBuffer decodeImage() const;
+
+    // The same at no less than `scale` (0 to 1) of its width and height, to
+    // within a pixel: what header().decodedSize(scale) says. A JPEG is
+    // decoded at the fewest eighths that cover it, which takes that share of
+    // the memory and less of the time; the other formats are decoded whole.
+    media::PixelBuffer decodeImage(double scale) const;
+
+    // What the file's header says; read again at every call.
+    ImageHeader header() const;
 
     // Whether decodeImage() gives a picture, found at less cost: a JPEG is
     // decoded at an eighth of its width and height, which still reads all

@@ -3,6 +3,7 @@
 #include "data/composition/ColorAdjustCompositor.h"
 #include "data/composition/OverlayRenderer.h"
 #include "foundation/WorkerPool.h"
+#include "platform/imageio/ImageSource.h"
 #include "presentation/cache/PixelBufferImage.h"
 
 #include <QMetaObject>
@@ -16,8 +17,8 @@ namespace vexel {
 
 namespace {
 
-// Each image in the making holds a decoded photo at full size: two at a time
-// bound that memory.
+// Each image in the making holds its photo as decoded, at full size for
+// formats that cannot decode smaller: two at a time bound that memory.
 constexpr int kConcurrentLoads = 2;
 
 bool isQuarterTurned(const std::optional<ClipTransform>& transform) {
@@ -51,6 +52,55 @@ media::PixelBuffer reduced(const media::PixelBuffer& processed, QSize box, bool 
     return pixels;
 }
 
+// Box rules look at a picture's shape alone: a picture of the photo's shape
+// this large at most stands in for it, small enough to make at every turn
+// of the read-ahead.
+constexpr double kShapeSide = 256;
+// What the box of a shape that small, and a crop reckoned from fractions, may
+// be off by.
+constexpr double kDecodeMargin = 1.01;
+
+// A picture of the shape of one `width` x `height` large.
+media::PixelBuffer shapeOf(double width, double height) {
+    const double scale = std::min(1.0, kShapeSide / std::max(width, height));
+    return media::PixelBuffer::create(std::max(1, static_cast<int>(std::lround(width * scale))),
+                                      std::max(1, static_cast<int>(std::lround(height * scale))));
+}
+
+// The share of a side that a crop of fractions keeps, as the export cuts it
+// (a negative size spans back from its origin); all of it for a crop that
+// keeps nothing, which the export does not make.
+double keptShare(double origin, double size) {
+    const double from = std::clamp(std::min(origin, origin + size), 0.0, 1.0);
+    const double to = std::clamp(std::max(origin, origin + size), 0.0, 1.0);
+    return std::isfinite(from) && std::isfinite(to) && from < to ? to - from : 1.0;
+}
+
+// The share of its full size a file of `header` is decoded at for the box
+// `box` gives: what fits the picture as the export makes it (upright,
+// cropped) into that box, with a little to spare. 1 or more for the whole.
+double decodeScale(const imageio::ImageHeader& header,
+                   const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                   const OverlayImageCache::BoxRule& box) {
+    if (header.size.width < 1 || header.size.height < 1) {
+        return 1;
+    }
+    const bool upright = header.orientation < 5;
+    double width = upright ? header.size.width : header.size.height;
+    double height = upright ? header.size.height : header.size.width;
+    if (entry.clipTransform && entry.clipTransform->cropRect) {
+        const NormalizedRect& crop = *entry.clipTransform->cropRect;
+        width *= keptShare(crop.x, crop.width);
+        height *= keptShare(crop.y, crop.height);
+    }
+    const QSize shown = box(shapeOf(width, height));
+    const bool turned = isQuarterTurned(entry.clipTransform);
+    // A crop's whole pixels at a reduced size may come out a pixel short.
+    const double fit = std::min((shown.width() + 2.0) / (turned ? height : width),
+                                (shown.height() + 2.0) / (turned ? width : height));
+    return fit * kDecodeMargin;
+}
+
 // Every pixel's alpha is full. Decoders and the renderer do not say so
 // themselves, and a photo usually is.
 bool coversEveryPixel(const media::PixelBuffer& pixels) {
@@ -67,17 +117,35 @@ bool coversEveryPixel(const media::PixelBuffer& pixels) {
 
 } // namespace
 
+imageio::ImageHeader::Size
+OverlayImageCache::decodedSize(const imageio::ImageHeader& header,
+                               const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                               const BoxRule& box) {
+    return header.decodedSize(decodeScale(header, entry, box));
+}
+
+media::PixelBuffer
+OverlayImageCache::makePicture(const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                               const BoxRule& box) {
+    const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(entry.imageURL);
+    if (!source) {
+        return {};
+    }
+    const double scale = decodeScale(source->header(), entry, box);
+    WorkerPool alone(0);
+    return OverlayRenderer::processImage(*source, source->decodeImage(scale), entry.colorAdjust,
+                                         entry.filter, entry.clipTransform, alone);
+}
+
 OverlayImageCache::OverlayImageCache(std::size_t countLimit, std::size_t totalCostLimit)
     : cache_(countLimit, totalCostLimit)
-    , maker_([](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
-        WorkerPool alone(0);
-        return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust, entry.filter,
-                                                   entry.clipTransform, alone);
-    }) {
+    , maker_(&OverlayImageCache::makePicture) {
+    headerReader_.setMaxThreadCount(1);
     workers_.setMaxThreadCount(kConcurrentLoads);
 }
 
 OverlayImageCache::~OverlayImageCache() {
+    headerReader_.waitForDone();
     workers_.waitForDone();
 }
 
@@ -168,6 +236,26 @@ void OverlayImageCache::makeAhead(const std::vector<Ahead>& ahead) {
     startWaiting();
 }
 
+std::optional<imageio::ImageHeader> OverlayImageCache::header(const std::filesystem::path& file) {
+    const auto [known, asked] = headers_.try_emplace(file.string());
+    if (!asked) {
+        return known->second;
+    }
+    headerReader_.start([this, generation = generation_, file] {
+        const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);
+        const imageio::ImageHeader header = source ? source->header() : imageio::ImageHeader{};
+        QMetaObject::invokeMethod(
+            &receiver_,
+            [this, generation, key = file.string(), header] {
+                if (generation == generation_) {
+                    headers_.insert_or_assign(key, header);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
+}
+
 void OverlayImageCache::removeAllObjects() {
     ++generation_;
     cache_.removeAllObjects();
@@ -176,6 +264,7 @@ void OverlayImageCache::removeAllObjects() {
     waitingShown_.clear();
     waitingAhead_.clear();
     failed_.clear();
+    headers_.clear();
 }
 
 void OverlayImageCache::startWaiting() {
@@ -201,7 +290,8 @@ void OverlayImageCache::run(const std::string& key, Load& load) {
                     rule = load.rule, maker = maker_] {
         media::PixelBuffer processed;
         try {
-            processed = maker(entry);
+            processed = box ? maker(entry, [box = *box](const media::PixelBuffer&) { return box; })
+                            : maker(entry, rule);
         } catch (...) {
             // As a file that gives no picture: the work still ends.
         }

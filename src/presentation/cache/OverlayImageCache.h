@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/composition/ColorAdjustInstruction.h"
+#include "platform/imageio/ImageHeader.h"
 #include "platform/media/PixelBuffer.h"
 #include "presentation/cache/LruCache.h"
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,12 +26,15 @@ namespace vexel {
 // The preview's overlay images, each made once, as the export makes them: the
 // file decoded, turned upright, coloured, filtered and cropped, off the GUI
 // thread; then reduced to the size the overlay shows it at, so that painting
-// never resamples a photo of many megapixels. One entry per file, effects and
-// size; while an image is made at a new size, the one of that file and those
+// never resamples a photo of many megapixels. A photo is decoded no larger
+// than that size needs where its format allows (a JPEG at a half, a quarter,
+// an eighth...), so that a photo of many megapixels never takes its full
+// size in memory to be shown small. One entry per file, effects and size;
+// while an image is made at a new size, the one of that file and those
 // effects made last serves. Images may also be made ahead of need (a photo
 // whose time comes next while the preview plays); what is asked for to show
-// now goes first. A few images are made at a time, each holding its photo
-// whole while it is made. GUI thread only (the work runs on threads of its
+// now goes first. A few images are made at a time, each holding its photo as
+// decoded while it is made. GUI thread only (the work runs on threads of its
 // own).
 class OverlayImageCache {
 public:
@@ -49,16 +54,31 @@ public:
     // an image of it at any size (its shape may count). Called on the
     // workers: it must hold what it reads.
     using BoxRule = std::function<QSize(const media::PixelBuffer& image)>;
-    // Makes the picture of an entry from its file, on a worker: by default as
-    // the export does. A null picture when the file gives none.
-    using Maker =
-        std::function<media::PixelBuffer(const ColorAdjustInstruction::ImageOverlayEntry&)>;
+    // Makes the picture of an entry from its file, on a worker, at least as
+    // large as fits whole into the box its rule gives, or whole: by default
+    // makePicture(). A null picture when the file gives none.
+    using Maker = std::function<media::PixelBuffer(
+        const ColorAdjustInstruction::ImageOverlayEntry& entry, const BoxRule& box)>;
 
     // An image to make before it is asked for, at the box its rule gives.
     struct Ahead {
         ColorAdjustInstruction::ImageOverlayEntry entry;
         BoxRule box;
     };
+
+    // The picture of `entry` as the export makes it (decoded, turned upright,
+    // coloured, filtered, cropped), but decoded at decodedSize(): large
+    // enough to be reduced to the box `box` gives for it, no larger than the
+    // format lets it be decoded cheaply. A null picture when the file gives
+    // none.
+    static media::PixelBuffer makePicture(const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                                          const BoxRule& box);
+    // The size makePicture() decodes a file of `header` at: the least its
+    // decoder makes that still covers the box `box` gives, once turned
+    // upright and cropped; the file's size when its format decodes whole.
+    static imageio::ImageHeader::Size
+    decodedSize(const imageio::ImageHeader& header,
+                const ColorAdjustInstruction::ImageOverlayEntry& entry, const BoxRule& box);
 
     explicit OverlayImageCache(std::size_t countLimit = defaultCountLimit,
                                std::size_t totalCostLimit = defaultTotalCostLimit);
@@ -92,6 +112,12 @@ public:
     // ahead that has not begun and is no longer in `ahead` is dropped: an
     // empty list drops it all.
     void makeAhead(const std::vector<Ahead>& ahead);
+
+    // What the header of `file` says, read once on a thread of its own, so
+    // that no file is read on the GUI thread: nothing until it has been
+    // read (asked for by the first call). A file that cannot be read, or
+    // whose format does not tell its size, has a header of size zero.
+    std::optional<imageio::ImageHeader> header(const std::filesystem::path& file);
 
     // For a project load: every image is made again, and work under way
     // comes to nothing.
@@ -148,12 +174,15 @@ private:
     std::vector<std::string> waitingAhead_;
     std::size_t running_ = 0;
     std::unordered_set<std::string> failed_;
+    // By file: read, or being read (none).
+    std::unordered_map<std::string, std::optional<imageio::ImageHeader>> headers_;
     std::uint64_t generation_ = 0;
     std::function<void()> onImageReady_;
     Maker maker_;
     // Receives the finished work on the GUI thread.
     QObject receiver_;
-    // Last, so that its work ends before anything else goes.
+    // Last, so that their work ends before anything else goes.
+    QThreadPool headerReader_;
     QThreadPool workers_;
 };
 

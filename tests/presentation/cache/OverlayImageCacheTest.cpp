@@ -25,6 +25,13 @@ using vexel::testing::runEventsUntil;
 
 namespace {
 
+// Within what a lossy file changes of a colour.
+bool near(const QColor& shown, const QColor& expected) {
+    return std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+               std::abs(shown.blue() - expected.blue()) <=
+           30;
+}
+
 // 400 x 300: red on the left half, blue on the right.
 class OverlayImageCacheTest : public ::testing::Test {
 protected:
@@ -182,16 +189,15 @@ TEST_F(OverlayImageCacheTest, SeeThroughPartsStaySeeThroughWhenDrawn) {
 class PhotoGate {
 public:
     OverlayImageCache::Maker maker() {
-        return [this](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+        return [this](const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                      const OverlayImageCache::BoxRule& box) {
             std::unique_lock lock(mutex_);
             begun_.push_back(entry.imageURL.stem().string());
             const std::size_t turn = begun_.size();
             opened_.notify_all();
             opened_.wait(lock, [&] { return let_ >= turn; });
             lock.unlock();
-            WorkerPool alone(0);
-            return OverlayRenderer::loadProcessedImage(entry.imageURL, std::nullopt, std::nullopt,
-                                                       std::nullopt, alone);
+            return OverlayImageCache::makePicture(entry, box);
         };
     }
     // Lets the one begun `n`th (from 1) be made, and every one before it.
@@ -267,4 +273,118 @@ TEST_F(OverlayImageCacheTest, WorkMadeAheadWaitsBehindWhatIsShownAndIsDroppedWhe
     cache_.makeAhead({{a, fitted}, {e, fitted}});
     EXPECT_EQ(cache_.loadsInFlight(), 0u);
     EXPECT_EQ(gate.begun().size(), 4u);
+}
+
+// A photo of many megapixels is decoded no larger than the box it is shown in
+// needs where its format allows (a JPEG at the fewest eighths of its size that
+// cover the box), then turned upright, cropped and reduced as the export's
+// whole picture would be; never larger than the file. What the read-ahead
+// reckons a photo made ahead takes is what is decoded of it.
+TEST_F(OverlayImageCacheTest, LargePhotosAreDecodedNoLargerThanTheirBoxNeeds) {
+    // 4000 x 3000 in four quarters: red, blue above; green, white below.
+    const media::PixelBuffer quarters = image::test::makeBuffer(4000, 3000, [](int x, int y) {
+        if (y < 1500) {
+            return x < 2000 ? Bgra{0, 0, 255, 255} : Bgra{255, 0, 0, 255};
+        }
+        return x < 2000 ? Bgra{0, 255, 0, 255} : Bgra{255, 255, 255, 255};
+    });
+    using vexel::testing::ImageFileFormat;
+    vexel::testing::writeImageFile(folder_ / "wide.jpg", quarters, ImageFileFormat::jpeg);
+    // Stored as it is, to be turned a quarter clockwise.
+    vexel::testing::writeImageFile(folder_ / "turned.jpg", quarters, ImageFileFormat::jpeg, 6);
+    // The size of each picture made, before it is reduced to its box.
+    std::mutex mutex;
+    std::vector<QSize> pictures;
+    auto lastPicture = [&] {
+        std::lock_guard lock(mutex);
+        return pictures.empty() ? QSize() : pictures.back();
+    };
+    cache_.setMaker([&](const ColorAdjustInstruction::ImageOverlayEntry& e,
+                        const OverlayImageCache::BoxRule& box) {
+        const media::PixelBuffer picture = OverlayImageCache::makePicture(e, box);
+        std::lock_guard lock(mutex);
+        pictures.emplace_back(picture.width(), picture.height());
+        return picture;
+    });
+    auto photo = [&](const char* name, std::optional<ClipTransform> transform = {}) {
+        ColorAdjustInstruction::ImageOverlayEntry e = entry(transform);
+        e.imageURL = folder_ / name;
+        return e;
+    };
+    const auto red = QColor(Qt::red), blue = QColor(Qt::blue), green = QColor(Qt::green);
+    struct Case {
+        const char* name;
+        ColorAdjustInstruction::ImageOverlayEntry photo;
+        QSize box;
+        QSize picture;
+        QSize kept;
+        // The colours at the kept image's top left and top right.
+        QColor topLeft;
+        QColor topRight;
+    };
+    const Case cases[] = {
+        {"an eighth", photo("wide.jpg"), {480, 360}, {500, 375}, {480, 360}, red, blue},
+        {"five eighths, five times as large",
+         photo("wide.jpg", ClipTransform{0, true, false, std::nullopt}),
+         {2400, 1800},
+         {2500, 1875},
+         {2400, 1800},
+         red,
+         blue},
+        {"whole, never larger than the file",
+         photo("wide.jpg", ClipTransform{0, false, true, std::nullopt}),
+         {5000, 5000},
+         {4000, 3000},
+         {4000, 3000},
+         red,
+         blue},
+        {"the left half",
+         photo("wide.jpg", ClipTransform{0, false, false, NormalizedRect{0, 0, 0.5, 1}}),
+         {200, 300},
+         {250, 375},
+         {200, 300},
+         red,
+         red},
+        {"turned upright", photo("turned.jpg"), {300, 400}, {375, 500}, {300, 400}, green, red},
+        // The clip's own turn is left to drawing: the image is kept as stored.
+        {"turned by the clip",
+         photo("wide.jpg", ClipTransform{90, false, false, std::nullopt}),
+         {300, 400},
+         {500, 375},
+         {400, 300},
+         red,
+         blue},
+    };
+    for (const Case& c : cases) {
+        const auto image = made(c.photo, c.box);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(lastPicture(), c.picture) << c.name;
+        EXPECT_EQ(image->image.size(), c.kept) << c.name;
+        const QImage& kept = image->image;
+        EXPECT_TRUE(near(kept.pixelColor(kept.width() / 8, kept.height() / 8), c.topLeft))
+            << c.name;
+        EXPECT_TRUE(near(kept.pixelColor(kept.width() * 7 / 8, kept.height() / 8), c.topRight))
+            << c.name;
+    }
+
+    // Made ahead, by a rule that shows it 960 pixels wide: reckoned from its
+    // header as it is then decoded.
+    std::filesystem::copy_file(folder_ / "wide.jpg", folder_ / "ahead.jpg");
+    const OverlayImageCache::BoxRule wide = [](const media::PixelBuffer& image) {
+        return QSize(960, 960 * image.height() / image.width());
+    };
+    std::optional<imageio::ImageHeader> header;
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return (header = cache_.header(folder_ / "ahead.jpg")).has_value(); }));
+    EXPECT_EQ(OverlayImageCache::decodedSize(*header, photo("ahead.jpg"), wide),
+              (imageio::ImageHeader::Size{1000, 750}));
+    cache_.makeAhead({{photo("ahead.jpg"), wide}});
+    ASSERT_TRUE(runEventsUntil([&] { return cache_.loadsInFlight() == 0; }));
+    EXPECT_EQ(cache_.latest(photo("ahead.jpg"))->image.size(), QSize(960, 720));
+    EXPECT_EQ(lastPicture(), QSize(1000, 750));
+    // A file that cannot be read tells no size.
+    std::ofstream(folder_ / "broken.jpg") << "not an image";
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return (header = cache_.header(folder_ / "broken.jpg")).has_value(); }));
+    EXPECT_EQ(header->size, (imageio::ImageHeader::Size{}));
 }

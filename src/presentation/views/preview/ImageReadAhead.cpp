@@ -11,11 +11,18 @@ namespace vexel {
 
 namespace {
 
-constexpr int kShapeWidth = 64;
-
 bool isUsable(const ImageReadAhead::Sizing& sizing) {
     return sizing.rect.width() >= 1 && sizing.rect.height() >= 1 && sizing.ratio > 0 &&
            sizing.renderSize.width > 0 && sizing.renderSize.height > 0;
+}
+
+// The box the overlay shows an image of `clip` in, reckoned as it does.
+OverlayImageCache::BoxRule boxRule(const Clip& clip, const ImageReadAhead::Sizing& sizing) {
+    return [clip, sizing](const media::PixelBuffer& image) {
+        return OverlayPlacement::imageBox(
+            clip, sizing.rect, sizing.ratio,
+            OverlayPlacement::animationZoom(clip, image, sizing.renderSize));
+    };
 }
 
 } // namespace
@@ -30,19 +37,27 @@ void ImageReadAhead::setClips(std::vector<Clip> clips) {
         return a.timeRange.startTime < b.timeRange.startTime;
     });
     clips_ = std::move(clips);
+    reckoned_.clear();
 }
 
-std::size_t ImageReadAhead::bytesOf(const Clip& clip, const Sizing& sizing) {
-    const double aspect = sizing.renderSize.height / sizing.renderSize.width;
-    const int shapeHeight =
-        std::clamp(static_cast<int>(std::lround(kShapeWidth * aspect)), 1, kShapeWidth * 16);
-    if (frameShape_.isNull() || frameShape_.height() != shapeHeight) {
-        frameShape_ = media::PixelBuffer::create(kShapeWidth, shapeHeight);
+std::optional<std::size_t> ImageReadAhead::bytesOf(const Clip& clip, const Sizing& sizing) {
+    if (const auto known = reckoned_.find(clip.id);
+        known != reckoned_.end() && known->second.generation == cache_.generation() &&
+        known->second.sizing == sizing && known->second.clip == clip) {
+        return known->second.bytes;
     }
-    const QSize box = OverlayPlacement::imageBox(
-        clip, sizing.rect, sizing.ratio,
-        OverlayPlacement::animationZoom(clip, frameShape_, sizing.renderSize));
-    return static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()) * 4;
+    const ColorAdjustInstruction::ImageOverlayEntry entry =
+        *ExportCompositionBuilder::imageOverlayEntry(clip);
+    const std::optional<imageio::ImageHeader> header = cache_.header(entry.imageURL);
+    if (!header) {
+        return std::nullopt;
+    }
+    const imageio::ImageHeader::Size decoded =
+        OverlayImageCache::decodedSize(*header, entry, boxRule(clip, sizing));
+    const std::size_t bytes =
+        static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height) * 4;
+    reckoned_.insert_or_assign(clip.id, Reckoned{clip, sizing, cache_.generation(), bytes});
+    return bytes;
 }
 
 void ImageReadAhead::playing(double time, const Sizing& sizing) {
@@ -59,11 +74,29 @@ void ImageReadAhead::playing(double time, const Sizing& sizing) {
     auto next =
         std::upper_bound(clips_.begin(), clips_.end(), time,
                          [](double t, const Clip& clip) { return t < clip.timeRange.startTime; });
+    // Set once a size is not known yet: the photos after it wait for theirs,
+    // whose headers are meanwhile read.
+    bool waiting = false;
     for (; next != clips_.end() && next->timeRange.startTime <= time + horizon &&
            due.size() < countLimit;
          ++next) {
-        bytes += bytesOf(*next, sizing);
-        // The next one always, however large: it is the one most needed.
+        const std::optional<std::size_t> decoded = bytesOf(*next, sizing);
+        if (waiting) {
+            continue;
+        }
+        if (!decoded) {
+            // The next one always, however large: it is the one most needed.
+            if (due.empty()) {
+                due.push_back(*next);
+            }
+            waiting = true;
+            continue;
+        }
+        if (*decoded == 0) {
+            // Made on screen, if at all: there is nothing to decode.
+            continue;
+        }
+        bytes += *decoded;
         if (byteLimit != 0 && bytes > byteLimit && !due.empty()) {
             break;
         }
@@ -75,12 +108,8 @@ void ImageReadAhead::playing(double time, const Sizing& sizing) {
     }
     std::vector<OverlayImageCache::Ahead> ahead;
     for (const Clip& clip : asked.clips) {
-        ahead.push_back({*ExportCompositionBuilder::imageOverlayEntry(clip),
-                         [clip, sizing](const media::PixelBuffer& image) {
-                             return OverlayPlacement::imageBox(
-                                 clip, sizing.rect, sizing.ratio,
-                                 OverlayPlacement::animationZoom(clip, image, sizing.renderSize));
-                         }});
+        ahead.push_back(
+            {*ExportCompositionBuilder::imageOverlayEntry(clip), boxRule(clip, sizing)});
     }
     cache_.makeAhead(ahead);
     asked_ = std::move(asked);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/entities/Clip.h"
+#include "foundation/Uuid.h"
 #include "platform/media/Geometry.h"
-#include "platform/media/PixelBuffer.h"
 #include "presentation/cache/OverlayImageCache.h"
 
 #include <QRectF>
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace vexel {
@@ -18,8 +19,12 @@ namespace vexel {
 // made before it comes, so that each is on screen from its first frame: of
 // those starting within `horizon` seconds after the playhead, the soonest,
 // as many as `maxPhotos` and half the cache's bounds allow, so that what is
-// made ahead never pushes out what is shown or was made ahead before it. The
-// photos on screen the overlay asks for itself. GUI thread only.
+// made ahead never pushes out what is shown or was made ahead before it. A
+// photo counts against the bound of bytes as large as it is decoded, which
+// is at least what is kept of it: so much it takes while it is made. That is
+// known once the cache has read its file's header; until then only the
+// soonest is made ahead. The photos on screen the overlay asks for itself.
+// GUI thread only.
 class ImageReadAhead {
 public:
     // A photo of 12 megapixels from a phone takes a core about a second to
@@ -60,16 +65,25 @@ private:
         friend bool operator==(const Asked&, const Asked&) = default;
     };
 
-    // The bytes an image of `clip` may take: made for a picture of the
-    // frame's shape, the shape of most photos shown whole.
-    std::size_t bytesOf(const Clip& clip, const Sizing& sizing);
+    // The bytes the picture of `clip` takes as decoded to be shown at
+    // `sizing`; none until the header of its file has been read, and 0 for
+    // a file that tells no size (one that cannot be read).
+    std::optional<std::size_t> bytesOf(const Clip& clip, const Sizing& sizing);
+
+    // The bytes of a clip as reckoned last, with what they were reckoned
+    // from.
+    struct Reckoned {
+        Clip clip;
+        Sizing sizing;
+        std::uint64_t generation = 0;
+        std::size_t bytes = 0;
+    };
 
     OverlayImageCache& cache_;
     // Those that name a file, by their start.
     std::vector<Clip> clips_;
     std::optional<Asked> asked_;
-    // A picture of the frame's shape, for the reckoning of bytes.
-    media::PixelBuffer frameShape_;
+    std::unordered_map<Uuid, Reckoned> reckoned_;
 };
 
 } // namespace vexel

@@ -1,6 +1,6 @@
 #include "presentation/views/preview/PreviewOverlayWidget.h"
 
-#include "data/composition/OverlayRenderer.h"
+#include "data/composition/ExportCompositionBuilder.h"
 #include "data/composition/TestProjects.h"
 #include "platform/image/TestPixels.h"
 #include "presentation/cache/PixelBufferImage.h"
@@ -101,15 +101,18 @@ public:
     ~SlowPhotos() { state_->stop.request_stop(); }
 
     OverlayImageCache::Maker maker() const {
-        return [state = state_](const ColorAdjustInstruction::ImageOverlayEntry& entry) {
+        return [state = state_](const ColorAdjustInstruction::ImageOverlayEntry& entry,
+                                const OverlayImageCache::BoxRule& box) {
             const auto due = state->clock->now() + state->decode;
             state->made(entry.imageURL.filename().string());
             state->waiting(+1);
             state->clock->waitUntil(due, state->stop.get_token());
             state->waiting(-1);
-            WorkerPool alone(0);
-            return OverlayRenderer::loadProcessedImage(entry.imageURL, entry.colorAdjust,
-                                                       entry.filter, entry.clipTransform, alone);
+            // Let go at the end of a test: nobody waits for it any more.
+            if (state->stop.stop_requested()) {
+                return media::PixelBuffer();
+            }
+            return OverlayImageCache::makePicture(entry, box);
         };
     }
     // Photos being made that are not due yet.
@@ -643,4 +646,64 @@ TEST_F(PreviewOverlayWidgetTest, PlayedPhotosShowFromTheirFirstFrameAndALateOneK
     EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end())
         << ::testing::PrintToString(slow.made());
     EXPECT_TRUE(std::binary_search(made.begin(), made.end(), "photo-9.png"));
+}
+
+// Photos made ahead count against the read-ahead's bound as large as they are
+// decoded, more than is kept of them. Photos of 13 megapixels (4000 x 3300,
+// 53 MB each decoded whole), 1 s each, in a 960 x 540 preview: the four PNGs
+// due next, decoded whole, are made ahead one at a time, two being more than
+// the bound; the four JPEGs due next, decoded at a quarter of their size, all
+// at once, each kept at the size the preview shows it.
+TEST_F(PreviewOverlayWidgetTest, PhotosMadeAheadCountAsLargeAsTheyAreDecoded) {
+    vexel::testing::writeSolidPng(harness.folder / "large.png", 4000, 3300, 180);
+    vexel::testing::writeImageFile(harness.folder / "large.jpg",
+                                   image::test::solid(4000, 3300, {40, 90, 180, 255}),
+                                   vexel::testing::ImageFileFormat::jpeg);
+    std::vector<Clip> photos;
+    std::vector<ColorAdjustInstruction::ImageOverlayEntry> entries;
+    for (int i = 0; i < 10; ++i) {
+        const std::string kind = i < 5 ? "png" : "jpg";
+        const std::filesystem::path file =
+            harness.folder / ("photo-" + std::to_string(i) + "." + kind);
+        std::filesystem::copy_file(harness.folder / ("large." + kind), file);
+        photos.push_back(clipOf(TrackType::image, i, 1, file));
+        entries.push_back(*ExportCompositionBuilder::imageOverlayEntry(photos.back()));
+    }
+    show(projectOf({trackOf(TrackType::image, photos)}), 0);
+    OverlayImageCache& cache = harness.preview.overlayImageCache();
+    const SlowPhotos slow(harness.clock, std::chrono::milliseconds(400));
+    // Played from `from` until the headers of the four photos after it are
+    // read: which of those are then made ahead.
+    auto madeAhead = [&](int from) {
+        cache.setMaker(slow.maker());
+        harness.preview.togglePlayback();
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return harness.preview.isPlaying(); }));
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] {
+            return std::all_of(
+                entries.begin() + from + 1, entries.begin() + from + 5,
+                [&](const auto& entry) { return cache.header(entry.imageURL).has_value(); });
+        }));
+        harness.clock->advanceBy(std::chrono::nanoseconds(1'000'000'000 / 30 + 1));
+        harness.displayTick();
+        std::vector<bool> ahead;
+        for (int i = from + 1; i < from + 5; ++i) {
+            ahead.push_back(cache.isMaking(entries[static_cast<std::size_t>(i)]));
+        }
+        // What is being made ends once begun, what waits is made at once.
+        cache.setMaker(&OverlayImageCache::makePicture);
+        EXPECT_TRUE(vexel::testing::runEventsUntil(
+            [&] { return static_cast<int>(cache.loadsRunning()) == slow.waiting(); }));
+        harness.clock->advanceBy(std::chrono::seconds(1));
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return cache.loadsInFlight() == 0; }));
+        harness.preview.togglePlayback();
+        EXPECT_TRUE(vexel::testing::runEventsUntil([&] { return !harness.preview.isPlaying(); }));
+        return ahead;
+    };
+    EXPECT_EQ(madeAhead(0), (std::vector<bool>{true, false, false, false}));
+    seek(5);
+    EXPECT_EQ(madeAhead(5), (std::vector<bool>{true, true, true, true}));
+    for (std::size_t i = 6; i < entries.size(); ++i) {
+        ASSERT_TRUE(cache.latest(entries[i]));
+        EXPECT_EQ(cache.latest(entries[i])->image.size(), QSize(655, 540));
+    }
 }
