@@ -71,7 +71,8 @@ bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before)
 }
 
 void PacketLookahead::reachBack(const AVPacket& landed) {
-    if (landed.pos < 0 || landed.pts == AV_NOPTS_VALUE || (landed.flags & AV_PKT_FLAG_KEY) == 0) {
+    if (landed.pos < 0 || !FrameClock::withinReach(landed.pts) ||
+        (landed.flags & AV_PKT_FLAG_KEY) == 0) {
         return;
     }
     // Twice as far back as neighbours reach: a file whose index stands at
@@ -143,9 +144,12 @@ std::size_t PacketLookahead::firstAround(std::size_t at) const {
         return first;
     }
     const std::int64_t reachedFrom = seen_[key - 1].stamp;
+    if (!FrameClock::withinReach(reachedFrom)) {
+        return first;
+    }
     for (std::size_t i = key; i > 0; --i) {
         const Seen& earlier = seen_[i - 1];
-        if (earlier.key && earlier.stamp != AV_NOPTS_VALUE && reachedFrom != AV_NOPTS_VALUE &&
+        if (earlier.key && earlier.stamp != AV_NOPTS_VALUE &&
             earlier.stamp <= reachedFrom - reach_) {
             return std::max(first, i - 1);
         }
