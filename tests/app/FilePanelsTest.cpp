@@ -504,19 +504,27 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         const char* question;
         const char* stop;
         bool keep;
+        // The export ends by itself while the question is open.
+        bool endsFirst;
     } cases[] = {
         {"Open, keep exporting", Command::open,
-         "An export is running. Stop it and open another project?", "Stop and Open", true},
+         "An export is running. Stop it and open another project?", "Stop and Open", true, false},
         {"New, keep exporting", Command::newProject,
-         "An export is running. Stop it and create a new project?", "Stop and Create", true},
+         "An export is running. Stop it and create a new project?", "Stop and Create", true, false},
         {"a folder handed over, keep exporting", Command::handedFolder,
-         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true},
+         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true,
+         false},
+        {"a folder handed over, kept after the export ended", Command::handedFolder,
+         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true,
+         true},
         {"New, stopped", Command::newProject,
-         "An export is running. Stop it and create a new project?", "Stop and Create", false},
+         "An export is running. Stop it and create a new project?", "Stop and Create", false,
+         false},
         {"Open, stopped", Command::open, "An export is running. Stop it and open another project?",
-         "Stop and Open", false},
+         "Stop and Open", false, false},
         {"the tutorial restarted, stopped", Command::tutorial,
-         "An export is running. Stop it and restart the tutorial?", "Stop and Restart", false},
+         "An export is running. Stop it and restart the tutorial?", "Stop and Restart", false,
+         false},
     };
     RealPanels shown;
     MainWindow& window = shown.harness.app->window();
@@ -603,6 +611,10 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         EXPECT_EQ(question->informativeText().toStdString(),
                   "The video being exported will not be saved.");
         ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the question";
+        if (c.endsFirst) {
+            ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportProgress(); }));
+            ASSERT_TRUE(question->isVisible());
+        }
 
         if (c.keep) {
             // Return keeps exporting: the usual answer is the safe one.
@@ -630,9 +642,12 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
                 ASSERT_TRUE(banner.currentError());
                 EXPECT_EQ(banner.currentError()->message,
                           "The folder \u201cOther.vexel\u201d was not opened");
+                // Not that the export goes on, once it has ended.
                 EXPECT_EQ(banner.currentError()->detail,
-                          "The export goes on. Open it with Open Project... once the video is "
-                          "saved.");
+                          c.endsFirst ? std::nullopt
+                                      : std::optional<std::string>(
+                                            "The export goes on. Open it with Open Project... "
+                                            "once the video is saved."));
             }
             continue;
         }

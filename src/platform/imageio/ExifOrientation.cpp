@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <functional>
+#include <system_error>
+#include <vector>
 
 namespace vexel::imageio {
 
@@ -78,33 +82,66 @@ std::optional<int> exifOrientation(std::span<const std::uint8_t> tiff) {
     return std::nullopt;
 }
 
-std::optional<int> pngExifOrientation(std::span<const std::uint8_t> file) {
+namespace {
+
+// Reads `into.size()` bytes of a file at `offset`; false where it has fewer.
+using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+std::optional<int> pngExifOrientation(std::uint64_t size, const ReadAt& readAt) {
     constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (file.size() < kSignature.size() ||
-        !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
+    std::array<std::uint8_t, 8> signature{};
+    if (!readAt(0, signature) || signature != kSignature) {
         return std::nullopt;
     }
-    const Reader reader(file, true);
-    std::size_t chunk = kSignature.size();
+    std::uint64_t chunk = kSignature.size();
     // Each chunk: its data length, a four-letter type, the data, a CRC.
-    while (const std::optional<std::uint32_t> length = reader.read(chunk, 4)) {
-        if (chunk + 8 > file.size()) {
-            return std::nullopt;
-        }
-        const std::span<const std::uint8_t> type = file.subspan(chunk + 4, 4);
-        const std::size_t data = chunk + 8;
-        if (*length > file.size() - data) {
+    std::array<std::uint8_t, 8> header{};
+    while (readAt(chunk, header)) {
+        const std::uint32_t length = *Reader(header, true).read(0, 4);
+        const std::span<const std::uint8_t> type = std::span(header).subspan(4);
+        const std::uint64_t data = chunk + 8;
+        if (length > size - data) {
             return std::nullopt;
         }
         if (std::equal(type.begin(), type.end(), "eXIf")) {
-            return exifOrientation(file.subspan(data, *length));
+            std::vector<std::uint8_t> exif(length);
+            return readAt(data, exif) ? exifOrientation(exif) : std::nullopt;
         }
         if (std::equal(type.begin(), type.end(), "IEND")) {
             return std::nullopt;
         }
-        chunk = data + *length + 4;
+        chunk = data + length + 4;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> pngExifOrientation(std::span<const std::uint8_t> file) {
+    return pngExifOrientation(file.size(), [&](std::uint64_t offset, std::span<std::uint8_t> into) {
+        if (offset > file.size() || into.size() > file.size() - offset) {
+            return false;
+        }
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    });
+}
+
+std::optional<int> pngExifOrientation(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in) {
+        return std::nullopt;
+    }
+    return pngExifOrientation(size, [&](std::uint64_t offset, std::span<std::uint8_t> into) {
+        if (offset > size || into.size() > size - offset ||
+            !in.seekg(static_cast<std::streamoff>(offset))) {
+            return false;
+        }
+        in.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
+        return in.gcount() == static_cast<std::streamsize>(into.size());
+    });
 }
 
 } // namespace vexel::imageio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -17,5 +18,7 @@ std::optional<int> exifOrientation(std::span<const std::uint8_t> tiff);
 // The orientation in the eXIf chunk of a PNG file, read as above. Nothing for
 // bytes that are not a PNG file or hold no eXIf chunk.
 std::optional<int> pngExifOrientation(std::span<const std::uint8_t> file);
+// The same read from the file itself, chunk by chunk, without holding it.
+std::optional<int> pngExifOrientation(const std::filesystem::path& file);
 
 } // namespace vexel::imageio

@@ -27,21 +27,19 @@ inline std::uint8_t premultiplied(std::uint8_t channel, std::uint8_t alpha) {
     return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
 }
 
-// The file read and its primary image found, no larger than a PixelBuffer;
-// none when either fails. The context reads the caller's bytes in place.
+// The file read by `read` into a context and its primary image found, no
+// larger than a PixelBuffer; none when either fails.
 struct PrimaryImage {
     std::unique_ptr<heif_context, ContextFree> context;
     std::unique_ptr<heif_image_handle, HandleRelease> handle;
 };
 
-std::optional<PrimaryImage> primaryImage(std::span<const std::uint8_t> file) {
+template <class Read> std::optional<PrimaryImage> primaryImage(Read read) {
     PrimaryImage primary{std::unique_ptr<heif_context, ContextFree>(heif_context_alloc()), {}};
     if (!primary.context) {
         return std::nullopt;
     }
-    if (heif_context_read_from_memory_without_copy(primary.context.get(), file.data(), file.size(),
-                                                   nullptr)
-            .code != heif_error_Ok) {
+    if (read(primary.context.get()).code != heif_error_Ok) {
         return std::nullopt;
     }
     heif_image_handle* rawHandle = nullptr;
@@ -59,22 +57,41 @@ std::optional<PrimaryImage> primaryImage(std::span<const std::uint8_t> file) {
     return primary;
 }
 
-} // namespace
-
-bool isHeif(std::span<const std::uint8_t> file) {
-    // The file type box that begins every HEIF file is all libheif looks at.
-    constexpr std::size_t kProbeSize = 4096;
-    return heif_check_filetype(file.data(), static_cast<int>(std::min(file.size(), kProbeSize))) ==
-           heif_filetype_yes_supported;
+// The context reads the caller's bytes in place.
+std::optional<PrimaryImage> primaryImage(std::span<const std::uint8_t> file) {
+    return primaryImage([&](heif_context* context) {
+        return heif_context_read_from_memory_without_copy(context, file.data(), file.size(),
+                                                          nullptr);
+    });
 }
 
-std::optional<std::pair<int, int>> heifSize(std::span<const std::uint8_t> file) {
-    const std::optional<PrimaryImage> primary = primaryImage(file);
+std::optional<std::pair<int, int>> sizeOf(const std::optional<PrimaryImage>& primary) {
     if (!primary) {
         return std::nullopt;
     }
     return std::pair{heif_image_handle_get_width(primary->handle.get()),
                      heif_image_handle_get_height(primary->handle.get())};
+}
+
+} // namespace
+
+bool isHeif(std::span<const std::uint8_t> file) {
+    // The file type box that begins every HEIF file is all libheif looks at.
+    return heif_check_filetype(file.data(),
+                               static_cast<int>(std::min(file.size(), kHeifProbeSize))) ==
+           heif_filetype_yes_supported;
+}
+
+std::optional<std::pair<int, int>> heifSize(std::span<const std::uint8_t> file) {
+    return sizeOf(primaryImage(file));
+}
+
+std::optional<std::pair<int, int>> heifSize(const std::filesystem::path& file) {
+    // libheif still reads the coded data in with the boxes that describe it
+    // (for as long as this takes), but no copy of the file is held beside it.
+    return sizeOf(primaryImage([&](heif_context* context) {
+        return heif_context_read_from_file(context, file.c_str(), nullptr);
+    }));
 }
 
 bool heifDescribesPicture(std::span<const std::uint8_t> file) {

@@ -5,13 +5,18 @@
 #include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <utility>
 
 namespace vexel::imageio::detail {
 
-// Whether the bytes begin like a HEIF file that libheif reads.
+// The start of a file that tells whether it is one.
+constexpr std::size_t kHeifProbeSize = 4096;
+
+// Whether the bytes begin like a HEIF file that libheif reads: the first
+// kHeifProbeSize of them are looked at.
 bool isHeif(std::span<const std::uint8_t> file);
 
 // The primary image, its rotation and mirroring applied, as premultiplied
@@ -22,6 +27,8 @@ media::PixelBuffer decodeHeif(std::span<const std::uint8_t> file);
 // by the file's rotation), read without decoding it; none as
 // heifDescribesPicture() says no.
 std::optional<std::pair<int, int>> heifSize(std::span<const std::uint8_t> file);
+// The same read from the file itself, without holding it.
+std::optional<std::pair<int, int>> heifSize(const std::filesystem::path& file);
 
 // Whether the file's boxes name a primary image a PixelBuffer can hold, read
 // without decoding it.

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -17,6 +18,9 @@
 #include <span>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vexel::imageio {
 
 namespace {
@@ -24,7 +28,8 @@ namespace {
 // Qt's premultiplied ARGB32 words lie in memory as B, G, R, A only here.
 static_assert(std::endian::native == std::endian::little);
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path) {
+// The size of a file that may be read: none for one too large, or no file.
+std::optional<std::uintmax_t> readableSize(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
@@ -33,11 +38,19 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& p
     if (error || size > ImageSource::maxFileSize) {
         return std::nullopt;
     }
+    return size;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path) {
+    const std::optional<std::uintmax_t> size = readableSize(path);
+    if (!size) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         return std::nullopt;
@@ -136,6 +149,32 @@ void allowPixelBufferSizedImages() {
     });
 }
 
+// The orientation of a file of a format Qt reads, from its start on
+// `device`; nothing when Qt reads none of its formats.
+template <class PngOrientation>
+std::optional<int> qtOrientation(QIODevice& device, PngOrientation pngOrientation) {
+    QImageReader reader(&device);
+    if (!reader.canRead()) {
+        return std::nullopt;
+    }
+    const int orientation = exifOrientation(reader.transformation());
+    // Qt reads the orientation of JPEG files but not the eXIf chunk of PNG.
+    return orientation == 1 ? pngOrientation().value_or(1) : orientation;
+}
+
+// The header of a file of a format Qt reads, from its start on `device`.
+ImageHeader qtHeader(QIODevice& device, int orientation) {
+    ImageHeader header;
+    header.orientation = orientation;
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (size.isValid() && fitsPixelBuffer(size)) {
+        header.size = {size.width(), size.height()};
+        header.reducible = reader.format() == "jpeg";
+    }
+    return header;
+}
+
 } // namespace
 
 std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path) {
@@ -151,16 +190,50 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path) 
     QByteArray data = qtBytes(*bytes);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) {
+    const std::optional<int> orientation =
+        qtOrientation(buffer, [&] { return pngExifOrientation(*bytes); });
+    if (!orientation) {
         return std::nullopt;
     }
-    int orientation = exifOrientation(reader.transformation());
-    // Qt reads the orientation of JPEG files but not the eXIf chunk of PNG.
-    if (orientation == 1) {
-        orientation = pngExifOrientation(*bytes).value_or(1);
+    return ImageSource(std::move(bytes), Format::qt, *orientation);
+}
+
+std::optional<ImageHeader> ImageSource::readHeader(const std::filesystem::path& path) {
+    if (!readableSize(path)) {
+        return std::nullopt;
     }
-    return ImageSource(std::move(bytes), Format::qt, orientation);
+    std::vector<std::uint8_t> start(detail::kHeifProbeSize);
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+        start.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (detail::isHeif(start)) {
+        ImageHeader header;
+        if (const std::optional<std::pair<int, int>> size = detail::heifSize(path)) {
+            header.size = {size->first, size->second};
+        }
+        return header;
+    }
+    // Opened by its bytes, as the file's name may not be one Qt can spell.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    const std::optional<int> orientation =
+        qtOrientation(file, [&] { return pngExifOrientation(path); });
+    if (!orientation || !file.seek(0)) {
+        return std::nullopt;
+    }
+    return qtHeader(file, *orientation);
 }
 
 media::PixelBuffer ImageSource::decodeImage() const {
@@ -182,9 +255,9 @@ media::PixelBuffer ImageSource::decodeImage(double scale) const {
 }
 
 ImageHeader ImageSource::header() const {
-    ImageHeader header;
-    header.orientation = orientation_;
     if (format_ == Format::heif) {
+        ImageHeader header;
+        header.orientation = orientation_;
         if (const std::optional<std::pair<int, int>> size = detail::heifSize(*bytes_)) {
             header.size = {size->first, size->second};
         }
@@ -193,13 +266,7 @@ ImageHeader ImageSource::header() const {
     QByteArray data = qtBytes(*bytes_);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && fitsPixelBuffer(size)) {
-        header.size = {size.width(), size.height()};
-        header.reducible = reader.format() == "jpeg";
-    }
-    return header;
+    return qtHeader(buffer, orientation_);
 }
 
 bool ImageSource::describesPicture() const {

@@ -42,6 +42,9 @@ public:
 
     // What the file's header says; read again at every call.
     ImageHeader header() const;
+    // The same read from the file at `path` itself, which is not held: as
+    // open(path)->header() gives it, nothing where open() gives nothing.
+    static std::optional<ImageHeader> readHeader(const std::filesystem::path& path);
 
     // Whether decodeImage() gives a picture, found at less cost: a JPEG is
     // decoded at an eighth of its width and height, which still reads all

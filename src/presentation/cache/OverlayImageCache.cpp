@@ -242,8 +242,10 @@ std::optional<imageio::ImageHeader> OverlayImageCache::header(const std::filesys
         return known->second;
     }
     headerReader_.start([this, generation = generation_, file] {
-        const std::optional<imageio::ImageSource> source = imageio::ImageSource::open(file);
-        const imageio::ImageHeader header = source ? source->header() : imageio::ImageHeader{};
+        // Read without holding the file, beside the photos being decoded
+        // whose memory is bounded.
+        const imageio::ImageHeader header =
+            imageio::ImageSource::readHeader(file).value_or(imageio::ImageHeader{});
         QMetaObject::invokeMethod(
             &receiver_,
             [this, generation, key = file.string(), header] {

@@ -132,6 +132,7 @@ TEST(ImageSourceTest, OpensNothingButReadableImagesAndDecodesNothingBroken) {
     }
     for (const char* name : {"notes.png", "empty.jpg", "folder.png", "missing.png"}) {
         EXPECT_FALSE(ImageSource::open(folder / name)) << name;
+        EXPECT_FALSE(ImageSource::readHeader(folder / name)) << name;
     }
 }
 
@@ -149,10 +150,11 @@ TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelo
     const media::PixelBuffer pixels = makeBuffer(320, 240, [](int x, int y) {
         return image::test::Bgra{(x * 7 + y * 3) % 256, (x ^ y) % 256, (x * y) % 256, 255};
     });
-    testing::writeImageFile(folder / "whole.jpg", pixels, ImageFileFormat::jpeg);
-    testing::writeImageFile(folder / "whole.heic", pixels, ImageFileFormat::heic);
+    // Turned as cameras store them, for their headers.
+    testing::writeImageFile(folder / "whole.jpg", pixels, ImageFileFormat::jpeg, 6);
+    testing::writeImageFile(folder / "whole.heic", pixels, ImageFileFormat::heic, 6);
     testing::writeImageFile(folder / "deep.heic", pixels, ImageFileFormat::heic10Bit);
-    testing::writeImageFile(folder / "whole.png", pixels, ImageFileFormat::png);
+    testing::writeImageFile(folder / "whole.png", pixels, ImageFileFormat::png, 3);
     std::vector<std::filesystem::path> files = {
         folder / "whole.jpg",
         folder / "whole.heic",
@@ -186,6 +188,9 @@ TEST(ImageSourceTest, TheCheckSaysWhatDecodingGivesAndACutShortJpegShowsGreyBelo
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::optional<ImageSource> source = ImageSource::open(file);
+        // Read from the file itself, the header says what the bytes held say.
+        EXPECT_EQ(ImageSource::readHeader(file),
+                  source ? std::optional(source->header()) : std::nullopt);
         const bool decoded = source && !source->decodeImage().isNull();
         EXPECT_EQ(source && source->decodes(), decoded);
         // The header's word, without decoding, never refuses what decodes.

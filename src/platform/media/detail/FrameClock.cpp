@@ -385,7 +385,8 @@ MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> aro
 }
 
 MediaTime FrameClock::earliestTime(std::int64_t stamp) const {
-    if (!grid_) {
+    // A damaged file's stamp so far out has no cadence to stand off.
+    if (!grid_ || !withinReach(stamp)) {
         return ownTime(stamp);
     }
     if (base_.den <= std::numeric_limits<std::int32_t>::max() / 2) {
@@ -398,7 +399,7 @@ std::int64_t FrameClock::lastStampAtOrBefore(const MediaTime& time) const {
     const MediaTime onClock = time + origin_;
     std::int64_t stamp =
         av_rescale_q_rnd(onClock.value(), AVRational{1, onClock.timescale()}, base_, AV_ROUND_DOWN);
-    if (grid_ && earliestTime(stamp + 1) <= time) {
+    if (grid_ && withinReach(stamp) && earliestTime(stamp + 1) <= time) {
         ++stamp;
     }
     return stamp;
@@ -408,8 +409,10 @@ std::optional<std::int64_t> FrameClock::ticksOf(int frames) const {
     if (!grid_) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>((Wide{frames} * grid_->ticks + grid_->parts - 1) /
-                                     grid_->parts);
+    // No farther than stamps within reach lie apart: a header's rate may make
+    // frames of most of the clock, whose multiples would not fit.
+    return static_cast<std::int64_t>(std::min<Wide>(
+        (Wide{frames} * grid_->ticks + grid_->parts - 1) / grid_->parts, 2 * kFarthestStamp));
 }
 
 } // namespace vexel::media::detail

@@ -72,9 +72,12 @@ public:
     // The latest stamp that may show at or before `time`: pictures show in
     // the order of their stamps.
     std::int64_t lastStampAtOrBefore(const MediaTime& time) const;
-    // How many ticks `frames` frames of the cadence last, at least; nothing
-    // without a cadence.
+    // How many ticks `frames` frames of the cadence last, at least, up to as
+    // far apart as stamps within reach lie; nothing without a cadence.
     std::optional<std::int64_t> ticksOf(int frames) const;
+    // Whether the stamp is far enough in for a cadence's arithmetic: a
+    // damaged file's may lie anywhere.
+    static bool withinReach(std::int64_t stamp);
 
 private:
     // A frame of the cadence in ticks, its phase where it passes through
@@ -108,8 +111,6 @@ private:
     // there; the stamp's own time when that does not fit.
     MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
     MediaTime ownTime(std::int64_t stamp) const;
-    // Whether the stamp is far enough in for a cadence's arithmetic.
-    static bool withinReach(std::int64_t stamp);
 
     AVRational base_;
     MediaTime origin_;

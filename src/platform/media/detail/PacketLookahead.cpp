@@ -35,9 +35,12 @@ void PacketLookahead::readAhead() {
         ended_ = read;
         return;
     }
-    if (packet->stream_index != stream_->index) {
-        return;
+    if (packet->stream_index == stream_->index) {
+        keep(std::move(packet));
     }
+}
+
+void PacketLookahead::keep(ffmpeg::PacketPtr packet) {
     if (depth_ > 0) {
         seen_.push_back({packet->pts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
         if (seen_.size() > kRemembered) {
@@ -47,7 +50,9 @@ void PacketLookahead::readAhead() {
     ahead_.push_back(std::move(packet));
 }
 
-bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before) {
+bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before,
+                               ffmpeg::PacketPtr& past) {
+    past.reset();
     ffmpeg::PacketPtr packet = ffmpeg::makePacket();
     for (int read = 0; read < kReachablePackets; ++read) {
         av_packet_unref(packet.get());
@@ -61,6 +66,7 @@ bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before)
             return true;
         }
         if (packet->pos > landed.pos) {
+            past = std::move(packet);
             return false;
         }
         if (before) {
@@ -71,7 +77,8 @@ bool PacketLookahead::readUpTo(const AVPacket& landed, std::deque<Seen>* before)
 }
 
 void PacketLookahead::reachBack(const AVPacket& landed) {
-    if (landed.pos < 0 || landed.pts == AV_NOPTS_VALUE || (landed.flags & AV_PKT_FLAG_KEY) == 0) {
+    if (landed.pos < 0 || !FrameClock::withinReach(landed.pts) ||
+        (landed.flags & AV_PKT_FLAG_KEY) == 0) {
         return;
     }
     // Twice as far back as neighbours reach: a file whose index stands at
@@ -83,8 +90,9 @@ void PacketLookahead::reachBack(const AVPacket& landed) {
         return;
     }
     std::deque<Seen> before;
+    ffmpeg::PacketPtr past;
     if (av_seek_frame(format_, stream_->index, back, AVSEEK_FLAG_BACKWARD) >= 0 &&
-        readUpTo(landed, &before)) {
+        readUpTo(landed, &before, past)) {
         seen_.insert(seen_.begin(), before.begin(), before.end());
         while (seen_.size() > kRemembered) {
             seen_.pop_front();
@@ -92,10 +100,16 @@ void PacketLookahead::reachBack(const AVPacket& landed) {
         return;
     }
     // Back where the seek landed, without the stamps before it.
-    if (av_seek_frame(format_, stream_->index, landed.pts, AVSEEK_FLAG_BACKWARD) < 0 ||
-        !readUpTo(landed, nullptr)) {
-        ended_ = AVERROR(EIO);
-        ahead_.clear();
+    if (av_seek_frame(format_, stream_->index, landed.pts, AVSEEK_FLAG_BACKWARD) >= 0 &&
+        readUpTo(landed, nullptr, past)) {
+        return;
+    }
+    // The landing never came again (its packet read back otherwise, or the
+    // file would not seek): only the stamps before it are lost, not what the
+    // seek that had just worked reads. Reading goes on from the first packet
+    // read past it, else from wherever the file now is.
+    if (past) {
+        keep(std::move(past));
     }
 }
 
@@ -143,9 +157,12 @@ std::size_t PacketLookahead::firstAround(std::size_t at) const {
         return first;
     }
     const std::int64_t reachedFrom = seen_[key - 1].stamp;
+    if (!FrameClock::withinReach(reachedFrom)) {
+        return first;
+    }
     for (std::size_t i = key; i > 0; --i) {
         const Seen& earlier = seen_[i - 1];
-        if (earlier.key && earlier.stamp != AV_NOPTS_VALUE && reachedFrom != AV_NOPTS_VALUE &&
+        if (earlier.key && earlier.stamp != AV_NOPTS_VALUE &&
             earlier.stamp <= reachedFrom - reach_) {
             return std::max(first, i - 1);
         }

@@ -41,6 +41,8 @@ public:
 private:
     // Reads one packet of the file, keeping it when it is the track's.
     void readAhead();
+    // Hands on the track's `packet` after those read before it.
+    void keep(ffmpeg::PacketPtr packet);
     // After a seek that landed on the key frame `landed` (read, not handed
     // on): remembers the stamps from the key frame a little before it up to
     // it, leaving the file where it was.
@@ -50,8 +52,9 @@ private:
         bool key = false;
     };
     // Reads on from a seek up to the packet `landed` (not kept again); what
-    // is seen before it into `before` when given. False when it never comes.
-    bool readUpTo(const AVPacket& landed, std::deque<Seen>* before);
+    // is seen before it into `before` when given. False when it never comes;
+    // the track's first packet read past it, if any, into `past`.
+    bool readUpTo(const AVPacket& landed, std::deque<Seen>* before, ffmpeg::PacketPtr& past);
     // Where the neighbours of the picture whose packet is `at` begin.
     std::size_t firstAround(std::size_t at) const;
 

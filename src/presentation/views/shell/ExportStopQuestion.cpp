@@ -31,7 +31,9 @@ bool isExportRunning(InstructionViewModel& instructions) {
 }
 
 QCoro::Task<void> stopExport(QPointer<InstructionViewModel> instructions) {
-    if (!instructions) {
+    // It may have ended by itself while the user was asked: the task now
+    // current (the rest of an instruction) is not the user's to stop.
+    if (!instructions || !isExportRunning(*instructions)) {
         co_return;
     }
     // The export's task ends once its worker has stopped and removed the

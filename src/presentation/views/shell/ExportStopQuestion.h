@@ -31,7 +31,8 @@ QCoro::Task<bool> askToStopExport(DialogService& dialogs, ExportStopQuestion que
 bool isExportRunning(InstructionViewModel& instructions);
 
 // Stops the running export; completes once it has ended, its unfinished file
-// removed and the chat told, as the user's own stop does.
+// removed and the chat told, as the user's own stop does. Nothing when none
+// runs any more.
 QCoro::Task<void> stopExport(QPointer<InstructionViewModel> instructions);
 
 } // namespace vexel

@@ -624,10 +624,17 @@ QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWin
         co_return;
     }
     // The folder came from outside the window: the user is told what became
-    // of it, and why.
-    self->graph_->errorBannerViewModel().pushError(AppError::make(
-        ErrorCategory::validation, notOpenedMessage(folder), self->graph_->clock()->now(),
-        std::string(answer == Replacing::exportKept ? exportKeptDetail : workKeptDetail)));
+    // of it, and why. An export that ended while they were asked no longer
+    // goes on.
+    std::optional<std::string> detail;
+    if (answer == Replacing::workKept) {
+        detail = workKeptDetail;
+    } else if (isExportRunning(self->graph_->instructionViewModel())) {
+        detail = exportKeptDetail;
+    }
+    self->graph_->errorBannerViewModel().pushError(
+        AppError::make(ErrorCategory::validation, notOpenedMessage(folder),
+                       self->graph_->clock()->now(), std::move(detail)));
 }
 
 QCoro::Task<void>
