@@ -378,7 +378,9 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
         activate(window);
         test::press(window, keys);
         ASSERT_TRUE(waitUntil([&] { return opened() != nullptr && opened()->isVisible(); }));
-        ASSERT_TRUE(vexel::testing::waitForWindowExposed(*opened()));
+        // Shown comes before the keyboard, which the window system hands
+        // over in its own time.
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(*opened()));
         ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QString::fromLatin1(typed)));
         ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, step));
         EXPECT_TRUE(opened() != nullptr && opened()->isVisible());
