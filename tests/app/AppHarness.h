@@ -9,6 +9,8 @@
 #include "presentation/support/EventLoop.h"
 #include "presentation/support/ManualTime.h"
 #include "presentation/support/ScriptedDialogService.h"
+#include "presentation/views/shell/MainView.h"
+#include "presentation/views/shell/MainWindow.h"
 #include "support/InMemorySecretStore.h"
 #include "support/RecordingLogger.h"
 #include "support/WaitForWindow.h"
@@ -152,6 +154,16 @@ struct AppHarness {
             awaitTask(loading->finished());
         }
         settle();
+    }
+
+    // Whether the preview shows the project as it stands: no rebuild waits
+    // for its pause, and the last load has ended with content. A load shows
+    // its content first and then goes on to look at the media.
+    bool previewLoaded() {
+        const PreviewViewModel& preview = graph().previewViewModel();
+        const std::optional<TaskHandle>& loading = preview.loadingTask();
+        return !app->window().mainView()->previewRebuilder().pendingRebuild() &&
+               preview.hasContent() && loading && loading->isFinished();
     }
 
     // Lets the auto-save's debounce pass and waits for the write it starts.

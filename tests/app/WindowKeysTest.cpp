@@ -87,7 +87,7 @@ struct KeysHarness {
     // to show the project.
     void rebuildPreview() {
         app.time->advance(std::chrono::milliseconds(250));
-        ASSERT_TRUE(runEventsUntil([&] { return graph().previewViewModel().hasContent(); }));
+        ASSERT_TRUE(runEventsUntil([&] { return app.previewLoaded(); }));
         settle();
     }
 

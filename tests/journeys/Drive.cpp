@@ -242,6 +242,15 @@ void waitForPreview(const AppController& app) {
     })) << "the preview did not load";
 }
 
+void waitForEdits(const AppController& app) {
+    test::settle();
+    if (const std::optional<TaskHandle> command = app.window().commands().lastTask()) {
+        EXPECT_TRUE(waitUntil([&] { return command->isFinished(); })) << "the command did not end";
+    }
+    test::awaitTask(app.editorGraph()->timelineViewModel().holdEdits());
+    test::settle();
+}
+
 void dropFiles(QWidget& target, const QList<QUrl>& files) {
     QMimeData data;
     data.setUrls(files);

@@ -82,6 +82,10 @@ void expectReopened(const AppController& app, const std::filesystem::path& folde
 // presents a frame of it.
 void waitForPreview(const AppController& app);
 
+// Runs the event loop until what the keys and clicks given so far started
+// has ended: the window's last command and every edit asked for until now.
+void waitForEdits(const AppController& app);
+
 // Drags `files` over `target` and drops them there, as the window system
 // delivers a drop from a file manager.
 void dropFiles(QWidget& target, const QList<QUrl>& files);

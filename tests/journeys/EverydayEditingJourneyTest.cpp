@@ -33,6 +33,7 @@
 #include "presentation/views/timeline/TimelineRuler.h"
 #include "presentation/views/timeline/TrackLanesView.h"
 #include "support/AnthropicEvents.h"
+#include "support/HandledReleases.h"
 #include "support/LoopbackServer.h"
 #include "support/WaitForWindow.h"
 #include "support/media/MovieMaker.h"
@@ -82,8 +83,11 @@ void clickOn(QWidget& widget) {
 // The X server's own pointer, moved and pressed through its test extension
 // (xdotool), as a person's hand moves the mouse: the events take the window
 // system's whole path, a popup's hold on the pointer included. Each step
-// waits until the server has moved the pointer, not for the editor.
+// waits until the server has moved the pointer, not for the editor, so the
+// gesture, which ends with the button's release, is over only once the editor
+// has handled that release and what it queued.
 void pointerDoes(const QStringList& steps) {
+    const vexel::testing::HandledReleases releases;
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), steps);
     ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }))
@@ -91,6 +95,9 @@ void pointerDoes(const QStringList& steps) {
     ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(xdotool.exitCode(), 0)
         << "xdotool failed (is it installed?): " << xdotool.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return releases.count() > 0; }))
+        << "the editor never handled the button's release";
+    test::settle();
 }
 
 // Moves the pointer from `from` to `to`. Waiting for the move would never
@@ -106,7 +113,6 @@ QStringList pointerTo(QPoint to, QPoint from = QCursor::pos()) {
 // A quick click at `global`, press and release a moment apart.
 void xClick(QPoint global) {
     ASSERT_NO_FATAL_FAILURE(pointerDoes(pointerTo(global) + QStringList{"click", "1"}));
-    test::settle();
 }
 
 // A press at the first point, moves through the others, a release at the
@@ -118,7 +124,6 @@ void xDrag(std::initializer_list<QPoint> path) {
     }
     steps += QStringList{"mouseup", "1"};
     ASSERT_NO_FATAL_FAILURE(pointerDoes(steps));
-    test::settle();
 }
 
 // GTK's settings file of the journey's desktop, saying whether to animate.
@@ -298,8 +303,8 @@ void everydaySession(const std::vector<std::string>& arguments) {
         xDrag({reply.mapToGlobal(QPoint(BubbleText::horizontalPadding + 1, line)),
                reply.mapToGlobal(QPoint(reply.width() / 3, line)),
                reply.mapToGlobal(QPoint(reply.width() * 2 / 3, line))}));
-    ASSERT_TRUE(waitUntil([&] { return reply.hasFocus() && !reply.selectedText().isEmpty(); }))
-        << "dragging over the reply selected nothing";
+    ASSERT_TRUE(reply.hasFocus()) << "dragging over the reply did not give it the keys";
+    ASSERT_FALSE(reply.selectedText().isEmpty()) << "dragging over the reply selected nothing";
     const QString words = reply.selectedText();
     EXPECT_NE(words, reply.text()) << "a few words, not the whole reply";
     for (const QKeyCombination key :
@@ -307,7 +312,9 @@ void everydaySession(const std::vector<std::string>& arguments) {
           QKeyCombination(Qt::Key_Space)}) {
         test::press(window, key);
     }
-    // Whatever the keys started would have shown by now.
+    // Whatever edit the keys started has ended, and playback they started
+    // would have shown by now.
+    ASSERT_NO_FATAL_FAILURE(waitForEdits(*app));
     waitUntil([&] { return !shows(clip.id) || preview.isPlaying(); }, 1s);
     EXPECT_TRUE(shows(clip.id)) << "a key in the chat's reply removed the clip";
     EXPECT_EQ(videoClips(), std::vector{clip});

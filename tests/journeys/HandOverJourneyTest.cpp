@@ -341,6 +341,9 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
     chooseFromMenu(*timeline->actionBar()->addButton(), QStringLiteral("Add Text"));
     AddTextPopover* form = timeline->addTextPopover();
     ASSERT_TRUE(waitUntil([&] { return form->isVisible(); })) << "no add-text form opened";
+    // The keyboard goes from the window to the form in the window system's
+    // own time, and on the way no window has it.
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(*form));
     ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QStringLiteral("Typed ")));
     ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, handOverBesideAddText));
     EXPECT_TRUE(form->isVisible()) << "the form closed under the user's hands";
@@ -378,7 +381,9 @@ void handedBesideUserSession(const std::vector<std::string>& arguments) {
         activate(window);
         test::press(window, keys);
         ASSERT_TRUE(waitUntil([&] { return opened() != nullptr && opened()->isVisible(); }));
-        ASSERT_TRUE(vexel::testing::waitForWindowExposed(*opened()));
+        // Shown comes before the keyboard, which the window system hands
+        // over in its own time.
+        ASSERT_TRUE(vexel::testing::waitForWindowActive(*opened()));
         ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QString::fromLatin1(typed)));
         ASSERT_NO_FATAL_FAILURE(handOverBeside(*app, step));
         EXPECT_TRUE(opened() != nullptr && opened()->isVisible());

@@ -2,11 +2,11 @@
 
 #include "presentation/support/EventLoop.h"
 #include "support/Patience.h"
+#include "support/RunEventsUntil.h"
 #include "support/WaitForWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -29,25 +29,23 @@ namespace detail {
 // that window, and whether it showed.
 template <class Window, class Wanted>
 std::pair<Window*, bool> waitForShownWindow(Wanted wanted, std::chrono::milliseconds limit) {
-    const QDeadlineTimer deadline(limit);
     Window* found = nullptr;
-    while (true) {
-        found = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<Window*>(widget);
-            if (window != nullptr && window->isVisible() && wanted(*window)) {
-                found = window;
-                break;
+    // Woken by events only (the window's showing is one): a wait that spins
+    // takes a core from the editor it waits for on a machine already busy.
+    const bool shown = vexel::testing::runEventsUntil(
+        [&] {
+            found = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<Window*>(widget);
+                if (window != nullptr && window->isVisible() && wanted(*window)) {
+                    found = window;
+                    break;
+                }
             }
-        }
-        if (found != nullptr && vexel::testing::isExposed(*found)) {
-            return {found, true};
-        }
-        if (deadline.hasExpired()) {
-            return {found, false};
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+            return found != nullptr && vexel::testing::isExposed(*found);
+        },
+        limit);
+    return {found, shown};
 }
 
 } // namespace detail

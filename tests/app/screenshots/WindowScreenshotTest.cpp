@@ -73,7 +73,7 @@ TEST(WindowScreenshotTest, Window1200x800) {
     // is over; then it shows the picture under the title.
     harness.time->advance(std::chrono::milliseconds(250));
     PreviewViewModel& preview = graph.previewViewModel();
-    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return preview.hasContent(); }));
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return harness.previewLoaded(); }));
     preview.seek(2.0);
     ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
         const auto& frame = preview.player().currentVideoFrame();

@@ -10,10 +10,10 @@
 #include "support/LoopbackServer.h"
 #include "support/Patience.h"
 #include "support/RecordingSleeper.h"
+#include "support/RunEventsUntil.h"
 #include "support/media/TemporaryFolder.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -60,11 +60,7 @@ struct ChatBar {
     // Runs the event loop until `done` holds; woken by events (stream data,
     // worker results), the deadline only ends a test that would hang.
     void runUntil(const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(vexel::testing::patience());
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(vexel::testing::runEventsUntil(done));
     }
 
     std::vector<std::string> chatTexts() {
