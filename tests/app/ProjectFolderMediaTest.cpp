@@ -545,8 +545,7 @@ TEST(ProjectFolderMediaTest, MediaGoneWhileOpenIsNamedOnceTheRestPlaysAndAnExpor
     Pointer pointer(ruler);
     const std::optional<TaskHandle> loadedBefore = preview.loadingTask();
     pointer.click(onRuler(1.5));
-    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 2; },
-                                               std::chrono::seconds(2)))
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 2; }))
         << "nothing said the media went";
     EXPECT_EQ(banner.messageText().toStdString(), "The media of \u201Cdoomed.mp4\u201D is missing");
     EXPECT_EQ(errors.currentError()->category, ErrorCategory::fileImport);
@@ -684,9 +683,9 @@ TEST(ProjectFolderMediaTest, MediaPutBackShowsAgainAtTheNextSeekPlayOrFocusWitho
         std::filesystem::remove(file);
         std::optional<TaskHandle> before = preview.loadingTask();
         showAt(1.3);
-        ASSERT_TRUE(vexel::testing::runEventsUntil(
-            [&] { return errors.errorHistory().size() == named; }, std::chrono::seconds(2)))
-            << "nothing said the media went";
+        ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+            return errors.errorHistory().size() == named;
+        })) << "nothing said the media went";
         EXPECT_EQ(errors.currentError()->message, "The media of \u201Ccamera.mp4\u201D is missing");
         ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt without it";
         showAt(1.4);
@@ -780,8 +779,7 @@ TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRef
     ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt from the file";
     clickAt(7);
     EXPECT_NEAR(shownNear(7).second, vexel::testing::foreignFrameLevel(124), 3);
-    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
-                                               std::chrono::seconds(2)))
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; }))
         << "nothing named the clip";
     EXPECT_EQ(errors.currentError()->message,
               "The media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
@@ -797,8 +795,7 @@ TEST(ProjectFolderMediaTest, AFileCutShortWhileOpenShowsWhatItHoldsIsNamedAndRef
     app.dialogs->answerPanel({folder});
     press(app, Qt::Key_O, Qt::ControlModifier);
     app.awaitPreview();
-    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
-                                               std::chrono::seconds(2)));
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; }));
     EXPECT_EQ(errors.currentError()->message,
               "The media of \u201Ctalk.mp4\u201D ends before the clip's part of it");
 }
@@ -907,14 +904,27 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
                 QTest::keyClick(&window, Qt::Key_Space);
             }
             ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt";
-            ASSERT_TRUE(vexel::testing::runEventsUntil(
-                [&] { return errors.errorHistory().size() == said + 1; }, std::chrono::seconds(2)))
-                << "nothing named the clip";
+            ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+                return errors.errorHistory().size() == said + 1;
+            })) << "nothing named the clip";
             ++said;
             EXPECT_EQ(errors.currentError()->message, "The " + replacement.named);
             EXPECT_EQ(errors.currentError()->category, ErrorCategory::fileImport);
             if (replacement.way == Way::play) {
-                QTest::keyClick(&window, Qt::Key_Space);
+                // Rebuilt, it plays on, to the end of the project if not
+                // paused: the Space pauses it once it plays, as the user sees
+                // it play (before, it would play it again).
+                ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+                    return preview.isPlaying() || preview.player().timeControlStatus() ==
+                                                      playback::TimeControlStatus::paused;
+                })) << "it did not play on";
+                if (preview.isPlaying()) {
+                    QTest::keyClick(&window, Qt::Key_Space);
+                }
+                ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+                    return preview.player().timeControlStatus() ==
+                           playback::TimeControlStatus::paused;
+                })) << "it did not pause";
                 settle();
             }
             showAt(1.6);
@@ -952,8 +962,7 @@ TEST(ProjectFolderMediaTest, AFileReplacedByOneWithoutPicturesIsNamedAtOnceAsThe
     AppHarness app;
     openInFront(app, folder);
     const ErrorBannerViewModel& errors = app.graph().errorBannerViewModel();
-    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; },
-                                               std::chrono::seconds(2)))
+    ASSERT_TRUE(vexel::testing::runEventsUntil([&] { return errors.errorHistory().size() == 1; }))
         << "nothing named the clips";
     EXPECT_EQ(errors.currentError()->message,
               "The media of 2 clips cannot be read: \u201Ccamera.mp4\u201D, \u201Ctone.wav\u201D");
@@ -1029,9 +1038,9 @@ TEST(ProjectFolderMediaTest, ThePlayheadGoesWhereTheRulerIsClickedOverMediaMoved
         std::optional<TaskHandle> before = preview.loadingTask();
         Pointer pointer(ruler);
         pointer.click(onRuler(row.clicked));
-        ASSERT_TRUE(vexel::testing::runEventsUntil(
-            [&] { return errors.errorHistory().size() == 1; }, std::chrono::seconds(2)))
-            << "nothing said the media went";
+        ASSERT_TRUE(vexel::testing::runEventsUntil([&] {
+            return errors.errorHistory().size() == 1;
+        })) << "nothing said the media went";
         EXPECT_EQ(errors.currentError()->message, "The media of \u201Cmoved.mp4\u201D is missing");
         ASSERT_TRUE(rebuiltSince(preview, before)) << "the preview was not rebuilt without it";
         settle();
