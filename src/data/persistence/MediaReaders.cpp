@@ -97,7 +97,7 @@ MediaReaders::Hold MediaReaders::hold(const std::vector<std::filesystem::path>& 
         struct stat info {};
         // The system would read a path holding a NUL as a shorter one.
         if (file.native().find('\0') == std::string::npos && ::stat(file.c_str(), &info) == 0) {
-            identities.emplace_back(info.st_dev, info.st_ino);
+            identities.push_back(identityOf(info));
         }
     }
     std::sort(identities.begin(), identities.end());

@@ -75,30 +75,28 @@ constexpr const char* workKeptDetail =
 constexpr const char* exportKeptDetail =
     "The export goes on. Open it with Open Project... once the video is saved.";
 
+// "An export is running. Stop it and <doing>?", answered by `stop`.
+ExportStopQuestion stopTo(const QString& doing, const QString& stop) {
+    return ExportStopQuestion{QStringLiteral("An export is running. Stop it and %1?").arg(doing),
+                              stop};
+}
+
 ExportStopQuestion stopForNewProject() {
-    return ExportStopQuestion{
-        QStringLiteral("An export is running. Stop it and create a new project?"),
-        QStringLiteral("Stop and Create")};
+    return stopTo(QStringLiteral("create a new project"), QStringLiteral("Stop and Create"));
 }
 
 ExportStopQuestion stopForOpening() {
-    return ExportStopQuestion{
-        QStringLiteral("An export is running. Stop it and open another project?"),
-        QStringLiteral("Stop and Open")};
+    return stopTo(QStringLiteral("open another project"), QStringLiteral("Stop and Open"));
 }
 
 // The folder came from outside the window: the question names it.
 ExportStopQuestion stopForFolder(const std::filesystem::path& folder) {
-    return ExportStopQuestion{
-        QStringLiteral("An export is running. Stop it and open \u201c%1\u201d?")
-            .arg(shownName(folder)),
-        QStringLiteral("Stop and Open")};
+    return stopTo(QStringLiteral("open \u201c%1\u201d").arg(shownName(folder)),
+                  QStringLiteral("Stop and Open"));
 }
 
 ExportStopQuestion stopForTutorial() {
-    return ExportStopQuestion{
-        QStringLiteral("An export is running. Stop it and restart the tutorial?"),
-        QStringLiteral("Stop and Restart")};
+    return stopTo(QStringLiteral("restart the tutorial"), QStringLiteral("Stop and Restart"));
 }
 
 AlertRequest replaceProjectQuestion(const std::filesystem::path& folder) {
