@@ -100,6 +100,10 @@ MediaReaders::Hold MediaReaders::hold(const std::vector<std::filesystem::path>& 
             identities.push_back(identityOf(info));
         }
     }
+    return hold(std::move(identities));
+}
+
+MediaReaders::Hold MediaReaders::hold(std::vector<FileIdentity> identities) {
     std::sort(identities.begin(), identities.end());
     identities.erase(std::unique(identities.begin(), identities.end()), identities.end());
     {

@@ -64,6 +64,8 @@ public:
     // Holds each of `files` that is there now (a file that is not cannot be
     // removed under a reader).
     Hold hold(const std::vector<std::filesystem::path>& files);
+    // Holds the files of those identities, as they were found.
+    Hold hold(std::vector<FileIdentity> files);
     // The media files of the project's clips.
     Hold hold(const Project& project);
 

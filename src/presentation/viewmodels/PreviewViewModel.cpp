@@ -61,11 +61,20 @@ std::vector<std::pair<std::filesystem::path, FileStamp>> stampsOf(const Project&
     return stamps;
 }
 
-// A hold on the project's media files, for the work that opens them to share;
-// none without readers to hold them.
-std::shared_ptr<const MediaReaders::Hold> holdOn(const std::shared_ptr<MediaReaders>& readers,
-                                                 const Project& project) {
-    return readers ? std::make_shared<const MediaReaders::Hold>(readers->hold(project)) : nullptr;
+// A hold on the files stamped, for the work that opens them to share; none
+// without readers to hold them.
+std::shared_ptr<const MediaReaders::Hold>
+holdOn(const std::shared_ptr<MediaReaders>& readers,
+       const std::vector<std::pair<std::filesystem::path, FileStamp>>& stamps) {
+    if (!readers) {
+        return nullptr;
+    }
+    std::vector<MediaReaders::FileIdentity> files;
+    files.reserve(stamps.size());
+    for (const auto& [path, stamp] : stamps) {
+        files.emplace_back(static_cast<dev_t>(stamp.device), static_cast<ino_t>(stamp.inode));
+    }
+    return std::make_shared<const MediaReaders::Hold>(readers->hold(std::move(files)));
 }
 
 // Whether a file stands otherwise than its stamp says: changed, or gone.
@@ -221,12 +230,12 @@ TaskHandle PreviewViewModel::load(std::shared_ptr<const Project> project, bool p
             };
             auto work = [build, readers = self->readers_, project, stop] {
                 Built built;
-                // From before the build, which begins to open them, until
-                // content built from other files has replaced it.
-                built.hold = holdOn(readers, *project);
                 // Before the build: a file that changes while it runs is built
                 // again at the next look.
                 built.files = stampsOf(*project);
+                // From before the build, which begins to open them, until
+                // content built from other files has replaced it.
+                built.hold = holdOn(readers, built.files);
                 try {
                     built.item = (*build)(*project, stop);
                 } catch (...) {
