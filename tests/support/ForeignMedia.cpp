@@ -14,6 +14,7 @@ extern "C" {
 
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
@@ -421,12 +422,17 @@ void remuxForeignMedia(const std::filesystem::path& source, const std::filesyste
 }
 
 void joinForeignMedia(const std::vector<std::filesystem::path>& pieces,
-                      const std::filesystem::path& target, const std::string& muxer) {
+                      const std::filesystem::path& target, const std::string& muxer,
+                      const std::vector<double>& seconds) {
     const std::filesystem::path list = target.string() + ".txt";
     {
         std::ofstream out(list);
-        for (const std::filesystem::path& piece : pieces) {
-            out << "file '" << piece.string() << "'\n";
+        out.imbue(std::locale::classic());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            out << "file '" << pieces[i].string() << "'\n";
+            if (i < seconds.size()) {
+                out << "duration " << seconds[i] << "\n";
+            }
         }
         if (!out) {
             throw std::runtime_error("write " + list.string());

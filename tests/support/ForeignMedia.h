@@ -91,10 +91,13 @@ void remuxForeignMedia(const std::filesystem::path& source, const std::filesyste
 
 // Joins `pieces` into `target` through the muxer named as FFmpeg's concat
 // demuxer joins them with the streams copied: each piece's stamps follow on
-// from where the one before it ends, sound or picture, whichever is longer.
-// Throws std::runtime_error with FFmpeg's text on failure.
+// from where the one before it ends, sound or picture, whichever is longer,
+// or, where `seconds` gives each piece's length (a list's "duration" lines),
+// that long after it begins. Throws std::runtime_error with FFmpeg's text on
+// failure.
 void joinForeignMedia(const std::vector<std::filesystem::path>& pieces,
-                      const std::filesystem::path& target, const std::string& muxer);
+                      const std::filesystem::path& target, const std::string& muxer,
+                      const std::vector<double>& seconds = {});
 
 // A still picture through one of FFmpeg's image encoders ("libwebp" into
 // "webp", "png" into "image2"…), painted as frame 0 would be.

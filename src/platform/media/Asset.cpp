@@ -5,10 +5,12 @@
 #include "platform/media/detail/FFmpeg.h"
 #include "platform/media/detail/FrameClock.h"
 #include "platform/media/detail/Mp3InfoTag.h"
+#include "platform/media/detail/PacketLookahead.h"
 #include "platform/media/detail/StreamEnds.h"
 #include "platform/media/detail/TrackInput.h"
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <string_view>
@@ -42,9 +44,15 @@ bool isIsoMedia(const AVFormatContext& format) {
     return std::string_view(format.iformat->name).find("mp4") != std::string_view::npos;
 }
 
+// The cadence of a video stream's pictures (see FrameClock), and its first
+// packets, among which its start is judged.
+struct StreamCadence {
+    FrameCadence cadence;
+    std::deque<detail::PacketLookahead::Seen> first;
+};
 // Stream index -> the cadence of its pictures, for the video streams that
-// have one (see FrameClock).
-using Cadences = std::map<int, FrameCadence>;
+// have one.
+using Cadences = std::map<int, StreamCadence>;
 
 // How many pictures of a stream tell its cadence: enough for the stamps of
 // 59.94 a second on a millisecond clock to come round to the same rounding
@@ -62,35 +70,40 @@ Cadences cadencesOf(AVFormatContext& format) {
     if (isIsoMedia(format)) {
         return {};
     }
-    std::map<int, std::vector<std::int64_t>> stamps;
+    std::map<int, std::deque<detail::PacketLookahead::Seen>> packets;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
         if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
             detail::FrameClock::standsOffPictures(stream)) {
-            stamps[static_cast<int>(i)];
+            packets[static_cast<int>(i)];
         }
     }
-    if (stamps.empty()) {
+    if (packets.empty()) {
         return {};
     }
     ffmpeg::PacketPtr packet = ffmpeg::makePacket();
-    std::size_t unfinished = stamps.size();
+    std::size_t unfinished = packets.size();
     for (int read = 0; unfinished > 0 && read < kCadencePackets; ++read) {
         if (av_read_frame(&format, packet.get()) < 0) {
             break;
         }
-        auto found = stamps.find(packet->stream_index);
-        if (found != stamps.end() && packet->pts != AV_NOPTS_VALUE &&
-            found->second.size() < kCadencePictures) {
-            found->second.push_back(packet->pts);
+        auto found = packets.find(packet->stream_index);
+        if (found != packets.end() && found->second.size() < kCadencePictures) {
+            found->second.push_back({packet->pts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
             unfinished -= found->second.size() == kCadencePictures ? 1 : 0;
         }
         av_packet_unref(packet.get());
     }
     Cadences cadences;
-    for (const auto& [index, seen] : stamps) {
-        if (auto cadence = detail::FrameClock::cadenceOf(*format.streams[index], seen)) {
-            cadences.emplace(index, *cadence);
+    for (auto& [index, first] : packets) {
+        std::vector<std::int64_t> stamps;
+        for (const detail::PacketLookahead::Seen& seen : first) {
+            if (seen.stamp != AV_NOPTS_VALUE) {
+                stamps.push_back(seen.stamp);
+            }
+        }
+        if (auto cadence = detail::FrameClock::cadenceOf(*format.streams[index], stamps)) {
+            cadences.emplace(index, StreamCadence{*cadence, std::move(first)});
         }
     }
     return cadences;
@@ -98,18 +111,23 @@ Cadences cadencesOf(AVFormatContext& format) {
 
 std::optional<FrameCadence> cadenceOf(const Cadences& cadences, const AVStream& stream) {
     const auto found = cadences.find(stream.index);
-    return found != cadences.end() ? std::optional(found->second) : std::nullopt;
+    return found != cadences.end() ? std::optional(found->second.cadence) : std::nullopt;
 }
 
 // The stream's own clock, its times counted from its zero.
 detail::FrameClock clockOf(const AVStream& stream, const Cadences& cadences) {
-    return detail::FrameClock(stream.time_base, cadenceOf(cadences, stream));
+    return detail::FrameClock(stream, cadenceOf(cadences, stream));
 }
 
 // Where the stream's media begins on its clock: its first picture where that
-// shows (see FrameClock).
+// shows, judged as its reader judges it (see FrameClock).
 MediaTime startOf(const AVStream& stream, const Cadences& cadences) {
-    return clockOf(stream, cadences).time(stream.start_time);
+    const auto found = cadences.find(stream.index);
+    if (found == cadences.end()) {
+        return clockOf(stream, cadences).time(stream.start_time);
+    }
+    return detail::PacketLookahead::firstTime(clockOf(stream, cadences), found->second.first,
+                                              stream.start_time);
 }
 
 // Whether the stream's clock passed its limit within the file (a transport

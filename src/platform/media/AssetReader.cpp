@@ -159,7 +159,7 @@ struct AssetReader::Impl {
         decoder = std::move(input.decoder);
         packet = ffmpeg::makePacket();
         packets.emplace(*format, *stream,
-                        detail::FrameClock(stream->time_base, track.cadence, asset.timelineStart));
+                        detail::FrameClock(*stream, track.cadence, asset.timelineStart));
         if (track.mediaType == MediaType::video && options.timeRange) {
             rangeEnd = options.timeRange->end();
         }

@@ -590,6 +590,8 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         std::string muxer;
         // Written on exact clocks; several are joined end to end.
         std::vector<ForeignMedia> pieces;
+        // Where the joining list gives each piece's length.
+        std::vector<double> seconds{};
     };
     const vexel::testing::Options x264{{"preset", "superfast"}};
     const vexel::testing::Options vp9{{"deadline", "realtime"}, {"cpu-used", "8"}};
@@ -602,11 +604,27 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         video.paint = vexel::testing::paintFrameNumber;
         return video;
     };
-    // 30 a second, frame 45 taken `by` seconds late.
-    auto late = [&](std::string encoder, vexel::testing::Options options, double by) {
+    // 30 a second, `frames` of them, frame `at` stamped `by` seconds after
+    // the millisecond it would have had (and the one `then` after it, when
+    // given).
+    auto late = [&](std::string encoder, vexel::testing::Options options, double by, int at = 45,
+                    int frames = 60, int then = 0) {
         ForeignVideo video = numbered(std::move(encoder), 30, std::move(options));
-        video.secondsAt = [by](int i) { return i / 30.0 + (i == 45 ? by : 0); };
+        video.frameCount = frames;
+        video.secondsAt = [=](int i) {
+            return i == at || (then > 0 && i == at + then) ? std::round(i * 1000 / 30.0) / 1000 + by
+                                                           : i / 30.0;
+        };
         return video;
+    };
+    // Two seconds at `rate` / `per` a second, numbered from `first`.
+    auto twoSeconds = [&](int rate, int per, int first) {
+        ForeignVideo video = numbered("libx264", rate, x264, per);
+        video.frameCount = 2 * rate / per;
+        video.paint = [first](int i, std::uint8_t* bgra, int stride, int width, int height) {
+            vexel::testing::paintFrameNumber(first + i, bgra, stride, width, height);
+        };
+        return ForeignMedia{.container = "matroska", .video = video};
     };
     // 90 frames of 30 a second, then 30 taken when they came, with B-frames
     // that bring some of those before the 90th in the file.
@@ -620,6 +638,17 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
             milliseconds += steps[(k - 90) % 10];
         }
         return i < 90 ? i / 30.0 : milliseconds / 1000.0;
+    };
+    // The same wander after 20 frames.
+    ForeignVideo wanderSoon = wander;
+    wanderSoon.frameCount = 60;
+    wanderSoon.secondsAt = [](int i) {
+        const int steps[] = {31, 39, 28, 37, 35, 30, 38, 33, 29, 36};
+        int milliseconds = 633;
+        for (int k = 20; k <= i; ++k) {
+            milliseconds += steps[k % 10];
+        }
+        return i < 20 ? i / 30.0 : milliseconds / 1000.0;
     };
     // A recording in three pieces, each numbered on from the last, whose
     // sound outlasts its picture by 133 ms, then 102: the third piece's
@@ -660,6 +689,25 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
            .audio = ForeignAudio{.encoder = "libopus", .seconds = 2.0}}}},
         {"wander.mkv", "matroska", {{.container = "mp4", .video = wander}}},
         {"joined.mkv", "matroska", pieces},
+        // A hiccup among the last four frames, among the first four, and
+        // two four frames apart.
+        {"late at the end.mkv",
+         "matroska",
+         {{.container = "mp4", .video = late("libx264", x264, 0.001, 86, 90)}}},
+        {"late at the start.mkv",
+         "matroska",
+         {{.container = "mp4", .video = late("libx264", x264, 0.010, 3)}}},
+        {"late twice.mkv",
+         "matroska",
+         {{.container = "mp4", .video = late("libx264", x264, 0.002, 40, 60, 4)}}},
+        {"wander soon.mkv", "matroska", {{.container = "mp4", .video = wanderSoon}}},
+        // Recordings joined at whole seconds from pieces of two rates.
+        {"30 then 24.mkv", "matroska", {twoSeconds(30, 1, 0), twoSeconds(24, 1, 60)}, {2, 2}},
+        {"25 then 30.mkv", "matroska", {twoSeconds(25, 1, 0), twoSeconds(30, 1, 50)}, {2, 2}},
+        {"29.97 then 30.mkv",
+         "matroska",
+         {twoSeconds(30000, 1001, 0), twoSeconds(30, 1, 59)},
+         {2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -682,11 +730,17 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
             }
             const MediaTime pictureEnd = shows.back() + MediaTime(1, 30);
             // Matroska's segment lasts as long as its longest stream.
-            pieceStart =
-                piece.audio
-                    ? max(pictureEnd,
-                          pieceStart + MediaTime(std::llround(piece.audio->seconds * 1000), 1000))
-                    : pictureEnd;
+            if (written.size() < c.seconds.size()) {
+                pieceStart =
+                    pieceStart + MediaTime(std::llround(c.seconds[written.size()] * 600), 600);
+            } else {
+                pieceStart =
+                    piece.audio
+                        ? max(pictureEnd,
+                              pieceStart +
+                                  MediaTime(std::llround(piece.audio->seconds * 1000), 1000))
+                        : pictureEnd;
+            }
             written.push_back(folder / (c.name + "." + std::to_string(written.size()) +
                                         (piece.container == "matroska" ? ".mkv" : ".mp4")));
             vexel::testing::writeForeignMedia(written.back(), piece);
@@ -695,7 +749,7 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
             vexel::testing::remuxForeignMedia(written[0], files[0], c.muxer);
             files.push_back(written[0]);
         } else {
-            vexel::testing::joinForeignMedia(written, files[0], c.muxer);
+            vexel::testing::joinForeignMedia(written, files[0], c.muxer, c.seconds);
         }
         const double length = (shows.back() + MediaTime(1, 30)).seconds();
 

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cmath>
 #include <vector>
 
 using namespace vexel::media;
@@ -134,44 +135,71 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
     for (const int millisecond : captured) {
         cases[1].times.push_back(MediaTime(millisecond, 1000));
     }
-    // And frames of 30 a second that keep their cadence but for a few: one a
-    // recorder's hiccup took 4 ms late; pieces joined 133 ms and then 135 ms
-    // after the last frame of the one before; a cadence that gives way to
-    // frames taken whenever they came. Each (in milliseconds, plus thirtieths
-    // on the cadence) stamped at 90 kHz, with B-frames.
-    struct Taken {
-        int milliseconds;
-        int thirtieths;
+    // And frames that keep a cadence but for a few, each stamped at 90 kHz
+    // with B-frames: a recorder's hiccup took one 4 ms late, another one
+    // among the last four 1 ms late, another among the first four 10 ms late,
+    // two more four apart; pieces joined 133 ms and then 135 ms after the last
+    // frame of the one before, and pieces of two rates joined at whole
+    // seconds; a cadence that gives way to frames taken whenever they came,
+    // after 90 frames or after 20.
+    auto atRate = [](int count, std::int64_t per, std::int32_t rate, MediaTime from) {
+        std::vector<MediaTime> times;
+        for (int k = 0; k < count; ++k) {
+            times.push_back(from + MediaTime(k * per, rate));
+        }
+        return times;
     };
-    std::vector<std::pair<std::string, std::vector<Taken>>> kept{
-        {"hiccup", {}}, {"joined", {}}, {"wander", {}}};
-    for (int k = 0; k < 120; ++k) {
-        kept[0].second.push_back(k == 45 ? Taken{1504, 0} : Taken{0, k});
-        kept[2].second.push_back(
-            k < 90
-                ? Taken{0, k}
-                : Taken{(k == 90 ? 2967 : kept[2].second.back().milliseconds) + 28 + (k * 7) % 12,
-                        0});
-    }
-    for (const int pieceStart : {0, 2133, 4268}) {
-        for (int k = 0; k < 60; ++k) {
-            kept[1].second.push_back({pieceStart, k});
+    auto lateAt = [&](int count, std::vector<std::pair<int, int>> late) {
+        std::vector<MediaTime> times = atRate(count, 1, 30, MediaTime::zero());
+        // Late by whole milliseconds past the stamp it would have had.
+        for (const auto& [frame, milliseconds] : late) {
+            times[std::size_t(frame)] =
+                MediaTime(std::lround(frame * 1000 / 30.0) + milliseconds, 1000);
         }
-    }
-    for (const auto& [name, taken] : kept) {
-        Case c{name, {}};
-        for (const Taken& t : taken) {
-            c.times.push_back(MediaTime(t.milliseconds, 1000) + MediaTime(t.thirtieths, 30));
+        return times;
+    };
+    auto joined = [&](std::vector<std::vector<MediaTime>> pieces) {
+        std::vector<MediaTime> times;
+        for (const std::vector<MediaTime>& piece : pieces) {
+            times.insert(times.end(), piece.begin(), piece.end());
         }
+        return times;
+    };
+    auto wander = [&](int regular) {
+        std::vector<MediaTime> times = atRate(regular, 1, 30, MediaTime::zero());
+        auto milliseconds = static_cast<int>(std::lround((regular - 1) * 1000 / 30.0));
+        for (int k = regular; k < 120; ++k) {
+            milliseconds += 28 + (k * 7) % 12;
+            times.push_back(MediaTime(milliseconds, 1000));
+        }
+        return times;
+    };
+    const MediaTime three(3, 1);
+    const std::vector<std::pair<std::string, std::vector<MediaTime>>> kept{
+        {"hiccup", lateAt(120, {{45, 4}})},
+        {"hiccup at the end", lateAt(180, {{176, 1}})},
+        {"hiccup at the start", lateAt(60, {{3, 10}})},
+        {"two hiccups", lateAt(90, {{40, 2}, {44, 2}})},
+        {"joined",
+         joined({atRate(60, 1, 30, MediaTime::zero()), atRate(60, 1, 30, MediaTime(2133, 1000)),
+                 atRate(60, 1, 30, MediaTime(4268, 1000))})},
+        {"30 then 24", joined({atRate(90, 1, 30, MediaTime::zero()), atRate(72, 1, 24, three)})},
+        {"25 then 30", joined({atRate(75, 1, 25, MediaTime::zero()), atRate(90, 1, 30, three)})},
+        {"29.97 then 30",
+         joined({atRate(90, 1001, 30000, MediaTime::zero()), atRate(90, 1, 30, three)})},
+        {"wander", wander(90)},
+        {"wander after 20", wander(20)},
+    };
+    for (const auto& [name, times] : kept) {
         vexel::testing::ForeignVideo video{.width = 160,
                                            .height = 120,
                                            .rateNumerator = 30,
-                                           .frameCount = static_cast<int>(taken.size()),
+                                           .frameCount = static_cast<int>(times.size()),
                                            .options = {{"preset", "superfast"}}};
-        video.secondsAt = [times = c.times](int i) { return times[std::size_t(i)].seconds(); };
+        video.secondsAt = [times = times](int i) { return times[std::size_t(i)].seconds(); };
         vexel::testing::writeForeignMedia(folder / (name + ".mp4"),
                                           {.container = "mp4", .video = video});
-        cases.push_back(std::move(c));
+        cases.push_back({name, times});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,13 +214,15 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
             frames.push_back(*frame);
         }
         ASSERT_EQ(frames.size(), c.times.size());
-        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
             EXPECT_EQ(frames[i].time, c.times[i]) << i;
-            EXPECT_EQ(frames[i].duration, c.times[i + 1] - c.times[i]) << i;
+            if (i + 1 < frames.size()) {
+                EXPECT_EQ(frames[i].duration, c.times[i + 1] - c.times[i]) << i;
+            }
         }
 
         // Read from any of its frames on, a piece starts with that frame.
-        for (std::size_t i = 1; i < frames.size(); i += 3) {
+        for (std::size_t i = 1; i < frames.size(); i += 4) {
             AssetReader piece(asset, video,
                               {.timeRange = MediaTimeRange{c.times[i], MediaTime(1, 10)}});
             ASSERT_TRUE(piece.startReading());

@@ -25,17 +25,32 @@ constexpr std::int64_t kFinestParts = std::int64_t{1} << 10;
 // phase one time in tens), few enough that a piece of a recording ending soon
 // after a key frame, where what is read of it begins, still has as many.
 constexpr std::size_t kShortestRun = 4;
+// How many must keep a phase of a rate other than the stream's own: a piece
+// of that rate joined on, not some of the stream's own pictures that a rate
+// near its own holds for a while. And how many of a stream's first pictures
+// in a row must keep one phase of a camera's rate for the stream to have
+// that cadence where most of them keep none: a steady start before pictures
+// taken whenever they came, which are that many in a row about never.
+constexpr std::size_t kSteadyRun = 2 * kShortestRun;
+// How much nearer its stamps, in ticks on average, one rate's times must lie
+// to be taken for another's that holds as many: rates the stream's header
+// rounds (23.976 written as 22082/921) lie as near as a camera's own.
+constexpr double kCloser = 1.0 / 1024;
 
-// The rates a stream's pictures may keep: those cameras, phones and screen
-// recorders take pictures at, then what FFmpeg finds from the stream's timing
-// or its header. A header's rate may be an average (a phone's varies, on a
-// steady clock of its camera's) or a rounding of one of those (Matroska's
-// frame length in nanoseconds makes 19001/317 of 60000/1001).
+// The rates cameras, phones and screen recorders take pictures at.
+constexpr AVRational kCameraRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                       {30, 1},       {48, 1}, {50, 1}, {60000, 1001},
+                                       {60, 1},       {120, 1}};
+
+// The rates a stream's pictures may keep: those of cameras, then what FFmpeg
+// finds from the stream's timing or its header. A header's rate may be an
+// average (a phone's varies, on a steady clock of its camera's) or a rounding
+// of one of those (Matroska's frame length in nanoseconds makes 19001/317 of
+// 60000/1001).
 std::vector<AVRational> ratesToTry(const AVStream& stream) {
-    std::vector<AVRational> rates{
-        AVRational{24000, 1001}, AVRational{24, 1},  AVRational{25, 1},   AVRational{30000, 1001},
-        AVRational{30, 1},       AVRational{48, 1},  AVRational{50, 1},   AVRational{60000, 1001},
-        AVRational{60, 1},       AVRational{120, 1}, stream.r_frame_rate, stream.avg_frame_rate};
+    std::vector<AVRational> rates(std::begin(kCameraRates), std::end(kCameraRates));
+    rates.push_back(stream.r_frame_rate);
+    rates.push_back(stream.avg_frame_rate);
     std::erase_if(rates, [](AVRational rate) { return rate.num <= 0 || rate.den <= 0; });
     return rates;
 }
@@ -95,18 +110,42 @@ MediaTime timeOf(std::int64_t ticks, AVRational base) {
     return MediaTime(ticks, base.den).multipliedByRatio(base.num, 1);
 }
 
-FrameClock::FrameClock(AVRational base, std::optional<FrameCadence> cadence,
+FrameClock::FrameClock(const AVStream& stream, std::optional<FrameCadence> cadence,
                        const MediaTime& origin)
-    : base_(base)
+    : base_(stream.time_base)
     , origin_(origin) {
-    if (!cadence || base.num <= 0 || base.den <= 0) {
+    if (!cadence || base_.num <= 0 || base_.den <= 0) {
         return;
     }
-    grid_ = gridOf(base, *cadence);
+    auto add = [&](const FrameCadence& at) {
+        std::optional<Grid> grid = gridOf(base_, at);
+        if (!grid || std::any_of(grids_.begin(), grids_.end(), [&](const Grid& other) {
+                return other.ticks == grid->ticks && other.parts == grid->parts;
+            })) {
+            return;
+        }
+        judges_ = judges_ || !grid->whole();
+        grids_.push_back(std::move(*grid));
+    };
+    add(*cadence);
+    if (grids_.empty()) {
+        return;
+    }
+    if (!grids_.front().whole()) {
+        grid_ = grids_.front();
+    }
     const MediaTime& step = cadence->step;
-    if (grid_ && step.timescale() <= std::numeric_limits<std::int32_t>::max() / 2) {
-        doubledGrid_ = gridOf(
-            base, FrameCadence{cadence->origin, MediaTime(step.value(), 2 * step.timescale())});
+    if (step.timescale() <= std::numeric_limits<std::int32_t>::max() / 2) {
+        add(FrameCadence{cadence->origin, MediaTime(step.value(), 2 * step.timescale())});
+    }
+    ownGrids_ = grids_.size();
+    // Pieces joined after the first may keep any other rate, from whatever
+    // phase they begin on.
+    for (const AVRational rate : ratesToTry(stream)) {
+        add(FrameCadence{MediaTime::zero(), MediaTime(rate.den, rate.num)});
+    }
+    for (std::size_t i = ownGrids_; i < grids_.size(); ++i) {
+        grids_[i].originPhase.reset();
     }
 }
 
@@ -116,7 +155,7 @@ std::optional<FrameClock::Grid> FrameClock::gridOf(AVRational base, const FrameC
         return std::nullopt;
     }
     const FrameTicks frame(step, base);
-    if (frame.whole() || !frame.countable()) {
+    if (!frame.countable()) {
         return std::nullopt;
     }
     Grid grid;
@@ -195,29 +234,65 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
             break;
         }
     }
-    // Frames of whole ticks stand where they are stored.
-    if (!best || best->frame.whole()) {
+    // The cadence of `rate` through `phase`, its origin on that phase.
+    auto cadenceAt = [&](AVRational rate, const FrameTicks& frame, std::int64_t phase) {
+        const MediaTime step(rate.den, rate.num);
+        if (phase == 0) {
+            return FrameCadence{MediaTime::zero(), step};
+        }
+        const auto onPhase = std::find_if(stamps.begin(), stamps.end(), [&](std::int64_t stamp) {
+            return CadencePhases::phaseOf(stamp, frame.numerator, frame.denominator) == phase;
+        });
+        const std::int64_t tick =
+            onPhase != stamps.end()
+                ? *onPhase
+                : static_cast<std::int64_t>(Wide{phase / 2} *
+                                            inverseModulo(frame.denominator, frame.numerator) %
+                                            frame.numerator);
+        return FrameCadence{timeOf(tick, stream.time_base), step};
+    };
+    if (best) {
+        const FrameTicks& frame = best->frame;
+        const CadencePhases phases(frame.numerator, frame.denominator, stamps);
+        const std::int64_t firstPhase = phases.phaseOf(stamps.front());
+        const std::int64_t preferred[] = {0, firstPhase};
+        return cadenceAt(best->rate, frame, phases.mostKept(preferred).phase);
+    }
+    // Else the longest run in a row on one phase of a camera's rate, where
+    // it is long enough.
+    struct Steady {
+        AVRational rate;
+        FrameTicks frame;
+        std::int64_t phase = 0;
+        int pictures = 0;
+    };
+    std::optional<Steady> steadiest;
+    for (const AVRational rate : kCameraRates) {
+        const FrameTicks frame(rate, stream.time_base);
+        const std::optional<Grid> grid = gridOf(
+            stream.time_base, FrameCadence{MediaTime::zero(), MediaTime(rate.den, rate.num)});
+        if (!grid) {
+            continue;
+        }
+        for (std::size_t i = 0; i < stamps.size();) {
+            const Run run = longestRun(stamps[i], stamps, *grid, std::nullopt);
+            if (!steadiest || run.pictures > steadiest->pictures) {
+                const std::int64_t units = 2 * grid->ticks;
+                const std::int64_t phase =
+                    ((CadencePhases::phaseOf(stamps[i], grid->ticks, grid->parts) + run.offset) %
+                         units +
+                     units) %
+                    units;
+                steadiest = Steady{rate, frame, phase, run.pictures};
+            }
+            // The pictures of a long run give about the same run again.
+            i += std::max<std::size_t>(1, static_cast<std::size_t>(run.pictures) / 2);
+        }
+    }
+    if (!steadiest || steadiest->pictures < static_cast<int>(kSteadyRun)) {
         return std::nullopt;
     }
-    const FrameTicks& frame = best->frame;
-    const CadencePhases phases(frame.numerator, frame.denominator, stamps);
-    const std::int64_t firstPhase = phases.phaseOf(stamps.front());
-    const std::int64_t preferred[] = {0, firstPhase};
-    const std::int64_t phase = phases.mostKept(preferred).phase;
-    const MediaTime step(best->rate.den, best->rate.num);
-    if (phase == 0) {
-        return FrameCadence{MediaTime::zero(), step};
-    }
-    const auto onPhase = std::find_if(stamps.begin(), stamps.end(), [&](std::int64_t stamp) {
-        return phases.phaseOf(stamp) == phase;
-    });
-    const std::int64_t tick =
-        onPhase != stamps.end()
-            ? *onPhase
-            : static_cast<std::int64_t>(Wide{phase / 2} *
-                                        inverseModulo(frame.denominator, frame.numerator) %
-                                        frame.numerator);
-    return FrameCadence{timeOf(tick, stream.time_base), step};
+    return cadenceAt(steadiest->rate, steadiest->frame, steadiest->phase);
 }
 
 bool FrameClock::withinReach(std::int64_t stamp) {
@@ -296,30 +371,72 @@ FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::
     for (const std::int64_t other : shown) {
         offsets.push_back(offsetTo(CadencePhases::phaseOf(other, grid.ticks, grid.parts)));
     }
-    auto keeps = [&](std::int64_t other, std::int64_t offset) {
+    // How far `other` lies from the phase `offset`, in units; within half a
+    // tick, both ends included, it keeps it: muxers round halves away from
+    // zero.
+    auto distance = [&](std::int64_t other, std::int64_t offset) {
         const std::int64_t apart = other > offset ? other - offset : offset - other;
-        return apart <= half || apart >= frame - half;
+        return std::min(apart, frame - apart);
+    };
+    auto keeps = [&](std::int64_t other, std::int64_t offset) {
+        return distance(other, offset) <= half;
     };
     const auto self = static_cast<std::size_t>(std::lower_bound(shown.begin(), shown.end(), stamp) -
                                                shown.begin());
     const std::size_t after = self < shown.size() && shown[self] == stamp ? self + 1 : self;
     auto runOf = [&](std::int64_t offset) {
-        Run run{offset, 1, std::numeric_limits<std::int64_t>::max()};
+        Run run{offset, 1, std::numeric_limits<std::int64_t>::max(),
+                static_cast<double>(offset < 0 ? -offset : offset)};
+        auto join = [&](std::size_t i) {
+            ++run.pictures;
+            run.spread += static_cast<double>(distance(offsets[i], offset));
+            run.apart = std::min(run.apart, shown[i] > stamp ? shown[i] - stamp : stamp - shown[i]);
+        };
+        // Whether the pictures from `first` on, one way, keep the phase
+        // long enough in a row to carry a run of their own, or all but one
+        // as many where `shown` ends with them (where the file or what is
+        // read of it begins or ends).
+        auto carries = [&](std::size_t first, bool back) {
+            for (std::size_t k = 0; k < kShortestRun; ++k) {
+                if (back ? first < k : first + k >= shown.size()) {
+                    return k + 1 >= kShortestRun;
+                }
+                if (!keeps(offsets[back ? first - k : first + k], offset)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        // A single picture off the phase is passed over, and counted in the
+        // run, where those beyond it carry a run: a hiccup in a steady
+        // cadence, not a rate near it whose phase the pictures drift off and
+        // on again.
         std::size_t first = self;
-        while (first > 0 && keeps(offsets[first - 1], offset)) {
-            --first;
+        for (std::size_t i = self; i > 0;) {
+            if (keeps(offsets[i - 1], offset)) {
+                join(--i);
+            } else if (i > 1 && carries(i - 2, true)) {
+                --i;
+            } else {
+                break;
+            }
+            first = i;
         }
         std::size_t last = after;
-        while (last < shown.size() && keeps(offsets[last], offset)) {
-            ++last;
+        for (std::size_t i = after; i < shown.size();) {
+            if (keeps(offsets[i], offset)) {
+                join(i++);
+            } else if (carries(i + 1, false)) {
+                ++i;
+            } else {
+                break;
+            }
+            last = i;
         }
-        run.pictures += static_cast<int>((self - first) + (last - after));
-        if (first < self) {
-            run.apart = stamp - shown[self - 1];
-        }
-        if (last > after) {
-            run.apart = std::min(run.apart, shown[after] - stamp);
-        }
+        run.spread /= static_cast<double>(2 * grid.parts) * run.pictures;
+        run.pictures = static_cast<int>((self - first) + (last - after)) + 1;
+        run.firstStamp = first < self ? shown[first] : stamp;
+        run.lastStamp = last > after ? shown[last - 1] : stamp;
         return run;
     };
     auto rank = [&](std::int64_t offset) {
@@ -332,15 +449,16 @@ FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::
     // Where two runs meet, a picture on both goes with the nearer pictures:
     // the cadence goes on from the first picture after a jump, and the last
     // one before it ends its own. Then the longer run, the phase known for
-    // the stream or the one after a key frame, the one nearest its own time.
+    // the stream or the one after a key frame, the one whose times lie
+    // nearer the stamps, the one nearest its own time.
     auto better = [&](const Run& a, const Run& b) {
         const bool aLong = a.pictures >= static_cast<int>(kShortestRun);
         const bool bLong = b.pictures >= static_cast<int>(kShortestRun);
         if (aLong != bLong) {
             return aLong;
         }
-        if (aLong && a.apart != b.apart) {
-            return a.apart < b.apart;
+        if (aLong && nearer(a, b) != nearer(b, a)) {
+            return nearer(a, b);
         }
         if (a.pictures != b.pictures) {
             return a.pictures > b.pictures;
@@ -348,10 +466,13 @@ FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::
         if (rank(a.offset) != rank(b.offset)) {
             return rank(a.offset) < rank(b.offset);
         }
+        if (closer(a, b) != closer(b, a)) {
+            return closer(a, b);
+        }
         return away(a.offset) < away(b.offset);
     };
     // Only phases through whole ticks, which the stamp's own place is.
-    Run best{0, 0, 0};
+    Run best{0, 0, 0, 0};
     for (std::int64_t offset = -half + (half % 2); offset <= half; offset += 2) {
         const Run run = runOf(offset);
         if (best.pictures == 0 || better(run, best)) {
@@ -361,27 +482,78 @@ FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::
     return best;
 }
 
+bool FrameClock::passedOver(std::int64_t stamp, std::span<const std::int64_t> shown,
+                            std::optional<std::int64_t> newStamp) const {
+    const auto self = std::lower_bound(shown.begin(), shown.end(), stamp);
+    if (self == shown.begin()) {
+        return false;
+    }
+    const std::int64_t before = *std::prev(self);
+    for (std::size_t i = 0; i < ownGrids_; ++i) {
+        const Run run = longestRun(before, shown, grids_[i], newStamp);
+        if (run.pictures >= static_cast<int>(kShortestRun) && run.lastStamp > stamp) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrameClock::closer(const Run& a, const Run& b) {
+    return a.spread < b.spread - kCloser;
+}
+
 MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> around,
                            std::optional<std::int64_t> newStamp) const {
     std::vector<std::int64_t> shown(around.begin(), around.end());
     std::erase_if(shown, [](std::int64_t other) { return !withinReach(other); });
-    if (!grid_ || !withinReach(stamp) || shown.size() < kShortestRun) {
+    if (!judges_ || !withinReach(stamp) || shown.size() < kShortestRun) {
         return time(stamp);
     }
     std::sort(shown.begin(), shown.end());
-    // A cadence that doubles its rate (a game recorded at 30 a second, then
-    // at 60) alternates between two of its phases, and keeps one at twice
-    // the rate.
-    for (const std::optional<Grid>& grid : {grid_, doubledGrid_}) {
-        if (!grid) {
-            continue;
+    // Of the long runs of the rates, the one with the nearer pictures (a
+    // picture where two pieces meet goes with its nearer neighbours), else
+    // the one that holds more, else the stream's own cadence (or twice it);
+    // of other rates, the one whose times lie nearer the stamps, else the
+    // rate preferred. Near rates, 29.97 and 30 a second, hold as many for a
+    // while, and a few pictures' stamps may lie nearer either by chance. A
+    // run at a rate other than the stream's own is long only where a piece
+    // of that rate would be: some of its pictures keep one about as often
+    // by chance.
+    auto isOwn = [&](const Grid& grid) {
+        return static_cast<std::size_t>(&grid - grids_.data()) < ownGrids_;
+    };
+    auto better = [&](const Grid& grid, const Run& a, const Grid& than, const Run& b) {
+        if (nearer(a, b) != nearer(b, a)) {
+            return nearer(a, b);
         }
-        const Run run = longestRun(stamp, shown, *grid, newStamp);
-        if (run.pictures >= static_cast<int>(kShortestRun)) {
-            return timeNear(stamp, run.offset, *grid);
+        if (a.pictures != b.pictures) {
+            return a.pictures > b.pictures;
+        }
+        if (isOwn(grid) || isOwn(than)) {
+            return isOwn(grid) && !isOwn(than);
+        }
+        return closer(a, b);
+    };
+    const Grid* held = nullptr;
+    Run best;
+    bool ownHolds = false;
+    for (const Grid& grid : grids_) {
+        const Run run = longestRun(stamp, shown, grid, newStamp);
+        const std::size_t shortest = isOwn(grid) ? kShortestRun : kSteadyRun;
+        ownHolds = ownHolds || (isOwn(grid) && run.pictures >= static_cast<int>(kShortestRun));
+        if (run.pictures >= static_cast<int>(shortest) &&
+            (!held || better(grid, run, *held, best))) {
+            held = &grid;
+            best = run;
         }
     }
-    return ownTime(stamp);
+    // A picture off the stream's own cadence that its run passes over is a
+    // hiccup of it, whatever other rate it may seem to keep with some of
+    // those around it; so is one that keeps no run.
+    if (!held || (!ownHolds && passedOver(stamp, shown, newStamp)) || held->whole()) {
+        return ownTime(stamp);
+    }
+    return timeNear(stamp, best.offset, *held);
 }
 
 MediaTime FrameClock::earliestTime(std::int64_t stamp) const {
@@ -406,13 +578,14 @@ std::int64_t FrameClock::lastStampAtOrBefore(const MediaTime& time) const {
 }
 
 std::optional<std::int64_t> FrameClock::ticksOf(int frames) const {
-    if (!grid_) {
+    if (!judges_) {
         return std::nullopt;
     }
     // No farther than stamps within reach lie apart: a header's rate may make
     // frames of most of the clock, whose multiples would not fit.
+    const Grid& grid = grids_.front();
     return static_cast<std::int64_t>(std::min<Wide>(
-        (Wide{frames} * grid_->ticks + grid_->parts - 1) / grid_->parts, 2 * kFarthestStamp));
+        (Wide{frames} * grid.ticks + grid.parts - 1) / grid.parts, 2 * kFarthestStamp));
 }
 
 } // namespace vexel::media::detail

@@ -145,52 +145,67 @@ void PacketLookahead::restart() {
     sought_ = true;
 }
 
-std::size_t PacketLookahead::firstAround(std::size_t at) const {
+std::size_t PacketLookahead::firstAround(const std::deque<Seen>& seen, std::size_t at,
+                                         std::int64_t reach) {
     std::size_t first = at >= kAround ? at - kAround : 0;
-    // Back to the key frame `reach_` before the last one at or before it,
+    // Back to the key frame `reach` before the last one at or before it,
     // which every seek for the picture read from.
     std::size_t key = at + 1;
-    while (key > 0 && !seen_[key - 1].key) {
+    while (key > 0 && !seen[key - 1].key) {
         --key;
     }
     if (key == 0) {
         return first;
     }
-    const std::int64_t reachedFrom = seen_[key - 1].stamp;
+    const std::int64_t reachedFrom = seen[key - 1].stamp;
     if (!FrameClock::withinReach(reachedFrom)) {
         return first;
     }
     for (std::size_t i = key; i > 0; --i) {
-        const Seen& earlier = seen_[i - 1];
+        const Seen& earlier = seen[i - 1];
         if (earlier.key && earlier.stamp != AV_NOPTS_VALUE &&
-            earlier.stamp <= reachedFrom - reach_) {
+            earlier.stamp <= reachedFrom - reach) {
             return std::max(first, i - 1);
         }
     }
     return first;
 }
 
-MediaTime PacketLookahead::time(std::int64_t stamp) const {
-    const auto found = std::find_if(seen_.rbegin(), seen_.rend(),
-                                    [&](const Seen& seen) { return seen.stamp == stamp; });
-    if (!clock_.judgesNeighbours() || found == seen_.rend()) {
-        return clock_.time(stamp);
+std::optional<MediaTime> PacketLookahead::timeAmong(const FrameClock& clock,
+                                                    const std::deque<Seen>& seen,
+                                                    std::int64_t reach, std::int64_t stamp) {
+    const auto found = std::find_if(seen.rbegin(), seen.rend(),
+                                    [&](const Seen& one) { return one.stamp == stamp; });
+    if (!clock.judgesNeighbours() || found == seen.rend()) {
+        return std::nullopt;
     }
-    const std::size_t at = static_cast<std::size_t>(std::distance(found, seen_.rend())) - 1;
-    const std::size_t first = firstAround(at);
-    const std::size_t last = std::min(seen_.size() - 1, at + kAround);
+    const std::size_t at = static_cast<std::size_t>(std::distance(found, seen.rend())) - 1;
+    const std::size_t first = firstAround(seen, at, reach);
+    const std::size_t last = std::min(seen.size() - 1, at + kAround);
     std::vector<std::int64_t> around;
     std::optional<std::int64_t> newStamp;
     for (std::size_t i = first; i <= last; ++i) {
-        if (seen_[i].stamp == AV_NOPTS_VALUE) {
+        if (seen[i].stamp == AV_NOPTS_VALUE) {
             continue;
         }
-        around.push_back(seen_[i].stamp);
-        if (seen_[i].key && i <= at) {
-            newStamp = seen_[i].stamp;
+        around.push_back(seen[i].stamp);
+        if (seen[i].key && i <= at) {
+            newStamp = seen[i].stamp;
         }
     }
-    return clock_.time(stamp, around, newStamp);
+    return clock.time(stamp, around, newStamp);
+}
+
+MediaTime PacketLookahead::time(std::int64_t stamp) const {
+    const std::optional<MediaTime> judged = timeAmong(clock_, seen_, reach_, stamp);
+    return judged ? *judged : clock_.time(stamp);
+}
+
+MediaTime PacketLookahead::firstTime(const FrameClock& clock, const std::deque<Seen>& seen,
+                                     std::int64_t stamp) {
+    const std::optional<MediaTime> judged =
+        timeAmong(clock, seen, clock.ticksOf(kAround).value_or(0), stamp);
+    return judged ? *judged : clock.time(stamp);
 }
 
 } // namespace vexel::media::detail

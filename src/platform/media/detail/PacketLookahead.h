@@ -38,6 +38,17 @@ public:
     MediaTime time(std::int64_t stamp) const;
     const FrameClock& clock() const { return clock_; }
 
+    // A packet of the track as read, in file order.
+    struct Seen {
+        std::int64_t stamp = 0;
+        bool key = false;
+    };
+    // When the picture stamped `stamp` shows, as a track's reader judges it
+    // where `seen` are the first of the track's packets in the file: the
+    // stream's start among the packets read first.
+    static MediaTime firstTime(const FrameClock& clock, const std::deque<Seen>& seen,
+                               std::int64_t stamp);
+
 private:
     // Reads one packet of the file, keeping it when it is the track's.
     void readAhead();
@@ -47,16 +58,19 @@ private:
     // on): remembers the stamps from the key frame a little before it up to
     // it, leaving the file where it was.
     void reachBack(const AVPacket& landed);
-    struct Seen {
-        std::int64_t stamp = 0;
-        bool key = false;
-    };
     // Reads on from a seek up to the packet `landed` (not kept again); what
     // is seen before it into `before` when given. False when it never comes;
     // the track's first packet read past it, if any, into `past`.
     bool readUpTo(const AVPacket& landed, std::deque<Seen>* before, ffmpeg::PacketPtr& past);
-    // Where the neighbours of the picture whose packet is `at` begin.
-    std::size_t firstAround(std::size_t at) const;
+    // Where the neighbours of the picture whose packet is `at` among `seen`
+    // begin, back to the key frame that precedes by `reach` ticks the last
+    // one at or before it.
+    static std::size_t firstAround(const std::deque<Seen>& seen, std::size_t at,
+                                   std::int64_t reach);
+    // When the picture stamped `stamp` shows, judged among `seen` (nothing
+    // when its packet is not among them).
+    static std::optional<MediaTime> timeAmong(const FrameClock& clock, const std::deque<Seen>& seen,
+                                              std::int64_t reach, std::int64_t stamp);
 
     AVFormatContext* format_;
     AVStream* stream_;

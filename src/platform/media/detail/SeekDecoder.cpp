@@ -36,7 +36,7 @@ SeekDecoder::~SeekDecoder() = default;
 void SeekDecoder::open() {
     input_ = openTrackInput(asset_, track_, threads_, cancelled_);
     packets_.emplace(*input_.format, *input_.stream,
-                     FrameClock(input_.stream->time_base, track_.cadence, asset_.timelineStart));
+                     FrameClock(*input_.stream, track_.cadence, asset_.timelineStart));
     packet_ = ffmpeg::makePacket();
     // The index stands at decode times, which run behind the times frames
     // show at by the reordering of B-frames: the first frame shows at the
