@@ -617,10 +617,10 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         };
         return video;
     };
-    // Two seconds at `rate` / `per` a second, numbered from `first`.
-    auto twoSeconds = [&](int rate, int per, int first) {
+    // Three seconds at `rate` / `per` a second, numbered from `first`.
+    auto threeSeconds = [&](int rate, int per, int first) {
         ForeignVideo video = numbered("libx264", rate, x264, per);
-        video.frameCount = 2 * rate / per;
+        video.frameCount = 3 * rate / per;
         video.paint = [first](int i, std::uint8_t* bgra, int stride, int width, int height) {
             vexel::testing::paintFrameNumber(first + i, bgra, stride, width, height);
         };
@@ -702,12 +702,12 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
          {{.container = "mp4", .video = late("libx264", x264, 0.002, 40, 60, 4)}}},
         {"wander soon.mkv", "matroska", {{.container = "mp4", .video = wanderSoon}}},
         // Recordings joined at whole seconds from pieces of two rates.
-        {"30 then 24.mkv", "matroska", {twoSeconds(30, 1, 0), twoSeconds(24, 1, 60)}, {2, 2}},
-        {"25 then 30.mkv", "matroska", {twoSeconds(25, 1, 0), twoSeconds(30, 1, 50)}, {2, 2}},
+        {"30 then 24.mkv", "matroska", {threeSeconds(30, 1, 0), threeSeconds(24, 1, 90)}, {3, 3}},
+        {"25 then 30.mkv", "matroska", {threeSeconds(25, 1, 0), threeSeconds(30, 1, 75)}, {3, 3}},
         {"29.97 then 30.mkv",
          "matroska",
-         {twoSeconds(30000, 1001, 0), twoSeconds(30, 1, 59)},
-         {2, 2}},
+         {threeSeconds(30000, 1001, 0), threeSeconds(30, 1, 89)},
+         {3, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

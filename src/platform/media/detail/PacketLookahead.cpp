@@ -33,6 +33,7 @@ void PacketLookahead::readAhead() {
     const int read = av_read_frame(format_, packet.get());
     if (read < 0) {
         ended_ = read;
+        atEnd_ = read == AVERROR_EOF;
         return;
     }
     if (packet->stream_index == stream_->index) {
@@ -141,6 +142,7 @@ int PacketLookahead::read(AVPacket& packet) {
 void PacketLookahead::restart() {
     ahead_.clear();
     ended_.reset();
+    atEnd_ = false;
     seen_.clear();
     sought_ = true;
 }
@@ -173,15 +175,21 @@ std::size_t PacketLookahead::firstAround(const std::deque<Seen>& seen, std::size
 
 std::optional<MediaTime> PacketLookahead::timeAmong(const FrameClock& clock,
                                                     const std::deque<Seen>& seen,
-                                                    std::int64_t reach, std::int64_t stamp) {
+                                                    std::int64_t reach, bool atEnd,
+                                                    std::int64_t stamp) {
     const auto found = std::find_if(seen.rbegin(), seen.rend(),
                                     [&](const Seen& one) { return one.stamp == stamp; });
     if (!clock.judgesNeighbours() || found == seen.rend()) {
         return std::nullopt;
     }
     const std::size_t at = static_cast<std::size_t>(std::distance(found, seen.rend())) - 1;
-    const std::size_t first = firstAround(seen, at, reach);
-    const std::size_t last = std::min(seen.size() - 1, at + kAround);
+    // A picture among the file's last is judged among as many neighbours
+    // as one before them, all before it: the file's end takes none away.
+    const std::size_t centre = atEnd && seen.size() > kAround && at + kAround >= seen.size()
+                                   ? seen.size() - 1 - kAround
+                                   : at;
+    const std::size_t first = firstAround(seen, centre, reach);
+    const std::size_t last = std::min(seen.size() - 1, centre + kAround);
     std::vector<std::int64_t> around;
     std::optional<std::int64_t> newStamp;
     for (std::size_t i = first; i <= last; ++i) {
@@ -197,14 +205,14 @@ std::optional<MediaTime> PacketLookahead::timeAmong(const FrameClock& clock,
 }
 
 MediaTime PacketLookahead::time(std::int64_t stamp) const {
-    const std::optional<MediaTime> judged = timeAmong(clock_, seen_, reach_, stamp);
+    const std::optional<MediaTime> judged = timeAmong(clock_, seen_, reach_, atEnd_, stamp);
     return judged ? *judged : clock_.time(stamp);
 }
 
 MediaTime PacketLookahead::firstTime(const FrameClock& clock, const std::deque<Seen>& seen,
                                      std::int64_t stamp) {
     const std::optional<MediaTime> judged =
-        timeAmong(clock, seen, clock.ticksOf(kAround).value_or(0), stamp);
+        timeAmong(clock, seen, clock.ticksOf(kAround).value_or(0), false, stamp);
     return judged ? *judged : clock.time(stamp);
 }
 

@@ -68,9 +68,10 @@ private:
     static std::size_t firstAround(const std::deque<Seen>& seen, std::size_t at,
                                    std::int64_t reach);
     // When the picture stamped `stamp` shows, judged among `seen` (nothing
-    // when its packet is not among them).
+    // when its packet is not among them), the last of which is the file's
+    // last where `atEnd`.
     static std::optional<MediaTime> timeAmong(const FrameClock& clock, const std::deque<Seen>& seen,
-                                              std::int64_t reach, std::int64_t stamp);
+                                              std::int64_t reach, bool atEnd, std::int64_t stamp);
 
     AVFormatContext* format_;
     AVStream* stream_;
@@ -82,6 +83,8 @@ private:
     bool sought_ = false;
     std::deque<ffmpeg::PacketPtr> ahead_;
     std::optional<int> ended_;
+    // Whether the file's last packet has been read since the last seek.
+    bool atEnd_ = false;
     // The track's packets read since the last seek (and before where it
     // landed), in file order; the oldest are let go.
     std::deque<Seen> seen_;
