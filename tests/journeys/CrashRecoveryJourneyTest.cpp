@@ -29,11 +29,14 @@ namespace vexel::journeys {
 
 // A session whose work exists only in its auto-save when the process dies.
 void crashSession(const std::vector<std::string>& arguments) {
-    ASSERT_EQ(arguments.size(), 2u)
+    ASSERT_GE(arguments.size(), 2u)
         << "the clip to drop, or the project folder to open, and the file for the project";
+    ASSERT_LE(arguments.size(), 3u) << "and the new footage for the opened folder";
     const std::filesystem::path clipOrFolder = arguments[0];
     const std::filesystem::path projectFile = arguments[1];
     const bool opening = std::filesystem::is_directory(clipOrFolder);
+    const std::optional<std::filesystem::path> newFootage =
+        arguments.size() == 3 ? std::optional<std::filesystem::path>(arguments[2]) : std::nullopt;
 
     std::unique_ptr<AppController> app =
         startEditor(opening ? std::optional(clipOrFolder) : std::nullopt);
@@ -45,18 +48,27 @@ void crashSession(const std::vector<std::string>& arguments) {
     TimelineViewModel& timeline = app->editorGraph()->timelineViewModel();
 
     if (opening) {
-        // Its last clip selected with a click and deleted with the keys.
+        // Its last clip (or, for new footage, each clip) selected with a
+        // click and deleted with the keys.
         ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 2; }))
             << "the folder did not open with its two clips";
-        const Uuid last = timeline.project().videoClips().back().id;
-        DraggableClipBar* bar = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (bar = barOf(*panel, last)) != nullptr; }));
-        activate(app->window());
-        test::Pointer(*bar).click(bar->rect().center());
-        ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == last; }));
-        test::press(app->window(), QKeyCombination(Qt::Key_Delete));
-        ASSERT_TRUE(waitUntil([&] { return timeline.project().videoClips().size() == 1; }))
-            << "Delete left the clip";
+        for (std::size_t left = newFootage ? 0 : 1;
+             timeline.project().videoClips().size() > left;) {
+            const std::size_t before = timeline.project().videoClips().size();
+            const Uuid last = timeline.project().videoClips().back().id;
+            DraggableClipBar* bar = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (bar = barOf(*panel, last)) != nullptr; }));
+            activate(app->window());
+            test::Pointer(*bar).click(bar->rect().center());
+            ASSERT_TRUE(waitUntil([&] { return timeline.selectedClipId() == last; }));
+            test::press(app->window(), QKeyCombination(Qt::Key_Delete));
+            ASSERT_TRUE(waitUntil([&] {
+                return timeline.project().videoClips().size() == before - 1;
+            })) << "Delete left the clip";
+        }
+        if (newFootage) {
+            ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, *newFootage));
+        }
     } else {
         ASSERT_NO_FATAL_FAILURE(dropOneClip(*panel, timeline, clipOrFolder));
     }
@@ -133,39 +145,59 @@ TEST(CrashRecoveryJourney, TheWorkOfAKilledSessionIsRecoveredUnsaved) {
     EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
 }
 
-// Work recovered after a crash has no folder, though it names the copies of
-// the folder it was opened from: saved back over that folder with Ctrl+S,
-// answering Replace, it removes nothing there, not even the copy of the clip
-// deleted before the crash, and copies nothing again.
+// Work recovered after a crash has no folder, though it came from one: saved
+// back over that folder with Ctrl+S, answering Replace, it keeps the copies
+// there as the same edits saved without the crash would, and copies nothing
+// again. Whether its clips still name the folder's files or not: with one
+// clip deleted before the crash, or both deleted and new footage added.
 TEST(CrashRecoveryJourney, RecoveredWorkSavedBackOverItsFolderKeepsTheFolderMedia) {
-    const JourneyHome home;
-    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
-    for (const char* name : {"a.mp4", "b.mp4"}) {
-        const std::filesystem::path file = home / "media" / name;
-        std::filesystem::create_directories(file.parent_path());
-        vexel::testing::writeTestMovie(file, {.width = 320, .height = 180, .frameCount = 60});
-        video.clips.push_back(vexel::testing::clipOf(
-            TrackType::video, 2.0 * static_cast<double>(video.clips.size()), 2, file));
+    for (const bool newFootage : {false, true}) {
+        SCOPED_TRACE(newFootage ? "both clips deleted, new footage added" : "one clip deleted");
+        const JourneyHome home;
+        Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+        for (const char* name : {"a.mp4", "b.mp4"}) {
+            const std::filesystem::path file = home / "media" / name;
+            std::filesystem::create_directories(file.parent_path());
+            vexel::testing::writeTestMovie(file, {.width = 320, .height = 180, .frameCount = 60});
+            video.clips.push_back(vexel::testing::clipOf(
+                TrackType::video, 2.0 * static_cast<double>(video.clips.size()), 2, file));
+        }
+        Project film = Project::makeNew();
+        film.tracks.insert(film.tracks.begin(), video);
+        const std::filesystem::path folder = home / "Film.vexel";
+        ProjectPersistenceService().save(film, folder);
+        const auto media = test::sizesIn(folder / "assets");
+        ASSERT_EQ(media.size(), 2u);
+        const std::filesystem::path projectFile = home / "crashed-project.json";
+        QStringList crashArguments = {argument(folder), argument(projectFile)};
+        const std::filesystem::path footage = home / "media" / "c.mp4";
+        if (newFootage) {
+            vexel::testing::writeTestMovie(footage,
+                                           {.width = 320, .height = 180, .frameCount = 45});
+            crashArguments.push_back(argument(footage));
+        }
+
+        ChildSession crashed(crashSessionStep, crashArguments, home.environment());
+        ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled)))
+            << "the session ended or hung before its work was auto-saved";
+        crashed.kill();
+
+        ChildSession recovered(recoverSessionStep, {argument(projectFile), argument(folder)},
+                               home.environment());
+        EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
+        const Project saved = ProjectPersistenceService().load(folder);
+        ASSERT_EQ(saved.videoClips().size(), 1u);
+        const Clip clip = saved.videoClips()[0];
+        EXPECT_EQ(clip.assetName, newFootage ? "c.mp4" : "a.mp4");
+        ASSERT_TRUE(clip.assetURL);
+        auto expected = media;
+        if (newFootage) {
+            // Its copy, under the name the import gave it.
+            expected.emplace(clip.assetURL->filename().string(),
+                             std::filesystem::file_size(footage));
+        }
+        EXPECT_EQ(test::sizesIn(folder / "assets"), expected) << "removed, or copied again";
     }
-    Project film = Project::makeNew();
-    film.tracks.insert(film.tracks.begin(), video);
-    const std::filesystem::path folder = home / "Film.vexel";
-    ProjectPersistenceService().save(film, folder);
-    const auto media = test::sizesIn(folder / "assets");
-    ASSERT_EQ(media.size(), 2u);
-    const std::filesystem::path projectFile = home / "crashed-project.json";
-
-    ChildSession crashed(crashSessionStep, {argument(folder), argument(projectFile)},
-                         home.environment());
-    ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled)))
-        << "the session ended or hung before its work was auto-saved";
-    crashed.kill();
-
-    ChildSession recovered(recoverSessionStep, {argument(projectFile), argument(folder)},
-                           home.environment());
-    EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
-    EXPECT_EQ(test::sizesIn(folder / "assets"), media) << "removed, or copied again";
-    EXPECT_EQ(ProjectPersistenceService().load(folder).videoClips().size(), 1u);
 }
 
 } // namespace

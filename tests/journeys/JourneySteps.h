@@ -44,7 +44,8 @@ void laterStartSession(const std::vector<std::string>& arguments);
 
 // Drops the clip given as first argument (or, when that is a project folder
 // of two video clips, starts on it and deletes the second clip with a click
-// and the keys), adds a text with "Add Text", writes its project into the
+// and the keys; with a clip as third argument, deletes both and drops that
+// one instead), adds a text with "Add Text", writes its project into the
 // file named second, waits until the auto-save holds it and announces
 // `readyToBeKilled`.
 inline constexpr const char* crashSessionStep = "crash-session";

@@ -91,6 +91,25 @@ std::filesystem::path keepAside(const std::filesystem::path& file) {
                                             std::make_error_code(std::errc::file_exists));
 }
 
+// The folder by its absolute path; none when it has no folder, or when a
+// relative one cannot be placed (the work is worth more than its folder).
+std::optional<std::filesystem::path>
+absoluteFolder(const std::optional<std::filesystem::path>& folder) {
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(*folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return absolute;
+}
+
+AutoSavedWork workOf(const ProjectFile& file) {
+    return AutoSavedWork{file.project.toProjectFromAutoSave(), file.folder};
+}
+
 // Removes what a save killed half-way left in the folder, unless a writer is
 // at work there now.
 void removeLeftoversUnlessBusy(const std::filesystem::path& folder) {
@@ -110,8 +129,9 @@ std::filesystem::path FileAutoSaveService::defaultDirectory() {
     return applicationDataFolder() / "autosave";
 }
 
-void FileAutoSaveService::save(const Project& project) const {
-    ProjectFile file{ProjectFile::currentVersion, PersistedProject::forAutoSave(project)};
+void FileAutoSaveService::save(const AutoSavedWork& work) const {
+    ProjectFile file{ProjectFile::currentVersion, PersistedProject::forAutoSave(work.project),
+                     absoluteFolder(work.folder)};
     std::string bytes = file.encoded(ProjectFile::Layout::compact);
     if (encryption_) {
         bytes = encryption_->encrypt(bytes);
@@ -158,13 +178,13 @@ FileAutoSaveService::Opened FileAutoSaveService::open(const std::filesystem::pat
             if (!plain) {
                 return Opened{std::nullopt, decryptionFailure};
             }
-            return Opened{plain->project.toProjectFromAutoSave(), {}};
+            return Opened{workOf(*plain), {}};
         }
     }
-    return Opened{ProjectFile::decoded(bytes).project.toProjectFromAutoSave(), {}};
+    return Opened{workOf(ProjectFile::decoded(bytes)), {}};
 }
 
-Project FileAutoSaveService::load() const {
+AutoSavedWork FileAutoSaveService::loadWork() const {
     checkOnlyOwnerWrites(directory_, true);
     removeLeftoversUnlessBusy(directory_);
     std::optional<std::filesystem::path> keptNow;
@@ -172,8 +192,8 @@ Project FileAutoSaveService::load() const {
     if (std::error_code error; std::filesystem::symlink_status(filePath(), error).type() !=
                                std::filesystem::file_type::not_found) {
         Opened opened = open(filePath(), true);
-        if (opened.project) {
-            return std::move(*opened.project);
+        if (opened.work) {
+            return std::move(*opened.work);
         }
         // Sealed under a key this run cannot read (or damaged): the next
         // auto-save would replace it, so it is moved aside, whole, first.
@@ -190,7 +210,7 @@ Project FileAutoSaveService::load() const {
         } catch (const std::exception&) {
             continue; // not this one
         }
-        if (opened.project) {
+        if (opened.work) {
             // It becomes the auto-save again, to be replaced and removed as
             // the auto-save is.
             try {
@@ -199,7 +219,7 @@ Project FileAutoSaveService::load() const {
             } catch (const std::filesystem::filesystem_error&) {
                 // Offered again next time, which is no loss.
             }
-            return std::move(*opened.project);
+            return std::move(*opened.work);
         }
     }
     if (keptNow) {
@@ -256,7 +276,7 @@ bool FileAutoSaveService::exists() const {
     // An auto-save kept aside counts once the key of this run opens it.
     for (const std::filesystem::path& kept : keptFiles()) {
         try {
-            if (open(kept, false).project) {
+            if (open(kept, false).work) {
                 return true;
             }
         } catch (const std::exception&) {

@@ -45,11 +45,13 @@ public:
     // Creates the folder with its parents when missing (the folder itself
     // private to the user, whatever the umask) and replaces the file
     // atomically (mode 0600: it holds the user's work), removing what saves
-    // killed half-way left in the folder. Errors pass through unchanged:
-    // PersistenceError::encodingFailed, the encryption's, the file system's
-    // (also for a folder that is a link or another user's); the earlier file
-    // then stays as it was.
-    void save(const Project& project) const override;
+    // killed half-way left in the folder. The work's folder goes inside the
+    // file, encrypted with the project, as an absolute path. Errors pass
+    // through unchanged: PersistenceError::encodingFailed, the encryption's,
+    // the file system's (also for a folder that is a link or another
+    // user's); the earlier file then stays as it was.
+    using AutoSaveService::save;
+    void save(const AutoSavedWork& work) const override;
 
     // Reads and, with an encryption, decrypts the file. A file that does not
     // decrypt but is JSON (an object or an array) is read as plain JSON, so an
@@ -63,7 +65,8 @@ public:
     // one larger than maxFileBytes (std::errc::file_too_large,
     // not read); a bad record a DecodeError, and the file stays. The version
     // is not checked, and media paths are taken as they are.
-    Project load() const override;
+    using AutoSaveService::load;
+    AutoSavedWork loadWork() const override;
 
     // Removes the file when there is one; a failed removal throws. Kept
     // auto-saves stay.
@@ -78,7 +81,7 @@ private:
     // A project, or the decryption's failure when the file neither decrypts
     // nor (when `plainAllowed`) is plain JSON.
     struct Opened {
-        std::optional<Project> project;
+        std::optional<AutoSavedWork> work;
         std::exception_ptr sealedFailure;
     };
     Opened open(const std::filesystem::path& file, bool plainAllowed) const;

@@ -1,5 +1,6 @@
 #include "data/persistence/ProjectFile.h"
 
+#include "data/persistence/FileURL.h"
 #include "data/persistence/JsonTree.h"
 #include "data/persistence/ProjectFileReader.h"
 #include "domain/entities/EncodedMember.h"
@@ -153,10 +154,21 @@ ProjectFile ProjectFile::decodedFrom(const Json& json) {
     return json.get<ProjectFile>();
 }
 
+std::optional<std::filesystem::path> ProjectFile::folderIn(const Json& record) {
+    const auto member = record.find("projectURL");
+    if (member == record.end() || !member->is_string()) {
+        return std::nullopt;
+    }
+    return fileurl::pathOf(member->get_ref<const std::string&>());
+}
+
 void to_json(Json& json, const ProjectFile& file) {
     json = Json::object();
     json["version"] = file.version;
     json["project"] = file.project;
+    if (file.folder) {
+        json["projectURL"] = fileurl::of(*file.folder);
+    }
 }
 
 void from_json(const Json& json, ProjectFile& file) {
@@ -164,6 +176,7 @@ void from_json(const Json& json, ProjectFile& file) {
     ProjectFile decoded;
     decoded.version = json::readInt(json, "version");
     decoded.project = json::decodeMember<PersistedProject>(json, "project", "PersistedProject");
+    decoded.folder = ProjectFile::folderIn(json);
     file = std::move(decoded);
 }
 

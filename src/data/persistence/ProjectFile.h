@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ struct ProjectFile {
 
     std::int64_t version = currentVersion;
     PersistedProject project;
+    // The auto-save's alone: the folder the work was opened from or last
+    // saved to, stored beside the project as "projectURL", a file URL, so that
+    // the project keeps its shape and a reader that knows nothing of it
+    // passes it over. Read leniently (anything else there is no folder): it
+    // never keeps the work from being read.
+    std::optional<std::filesystem::path> folder = std::nullopt;
 
     // Throws PersistenceError::encodingFailed when the record holds a number
     // that is not finite (JSON has no form for it: it would be written as null
@@ -57,11 +64,14 @@ struct ProjectFile {
     // refuse exactly what these do; nothing else reads a project this way.
     static Json parsed(std::string_view bytes);
     static ProjectFile decodedFrom(const Json& json);
+    // The folder that the members of a file record name: the absolute path
+    // of a file URL under "projectURL", else none.
+    static std::optional<std::filesystem::path> folderIn(const Json& record);
 
     friend bool operator==(const ProjectFile&, const ProjectFile&) = default;
 };
 
-// {"version", "project"}, both required.
+// {"version", "project"}, both required, and "projectURL" when there is a folder.
 void to_json(Json& json, const ProjectFile& file);
 void from_json(const Json& json, ProjectFile& file);
 

@@ -50,7 +50,7 @@ bool childIsObject(Level level) {
 bool readsMember(Level level, const std::string& key) {
     switch (level) {
     case Level::file:
-        return key == "version" || key == "project";
+        return key == "version" || key == "project" || key == "projectURL";
     case Level::project:
         return key == "tracks" || key == "maxDuration";
     case Level::track:
@@ -407,6 +407,7 @@ private:
                 file.project = json::decodeMember<PersistedProject>(frame.members, "project",
                                                                     "PersistedProject");
             }
+            file.folder = ProjectFile::folderIn(frame.members);
             file_ = std::move(file);
         } catch (...) {
             failure_ = std::current_exception();

@@ -22,9 +22,10 @@ namespace vexel {
 // How the open document saves and opens project folders. The save writes the
 // repository's current project (the one the edit engine works on), so what is
 // saved is what the user sees, and says where it copied media to; it is told
-// the folder the document lives in now, whose media it copies only on the
-// terms on which they were opened, and the files the document's undo and
-// redo steps name, which a save over another project leaves where they are
+// the folder the document came from (recovered work's too, which has none of
+// its own until saved), whose media it copies only on the terms on which
+// they were opened, and the files the document's undo and redo steps name,
+// which a save over another project leaves where they are
 // (ProjectPersistence::save). The open
 // makes the loaded project the repository's before it returns it, with the
 // clips whose media cannot be used. Both resume their caller on the GUI thread

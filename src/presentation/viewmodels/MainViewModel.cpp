@@ -169,10 +169,10 @@ QCoro::Task<void> MainViewModel::recoverAutoSave() {
     if (!self) {
         co_return;
     }
-    std::optional<Project> recovered;
+    std::optional<AutoSavedWork> recovered;
     try {
         // On the auto-save's own thread: after any write still under way.
-        auto load = [service] { return service->load(); };
+        auto load = [service] { return service->loadWork(); };
         recovered = co_await runInBackground(&autoSaveWorker_, std::move(load));
     } catch (...) {
         if (self) {
@@ -191,8 +191,13 @@ QCoro::Task<void> MainViewModel::recoverAutoSave() {
     if (!self) {
         co_return;
     }
-    timelineViewModel_.setProject(recovered->ensuringDefaultAudioTracks());
+    folderBeforeRecovery_ = std::move(recovered->folder);
+    timelineViewModel_.setProject(recovered->project.ensuringDefaultAudioTracks());
     isDirty_.set(true);
+}
+
+std::optional<std::filesystem::path> MainViewModel::workFolder() const {
+    return currentProjectURL() ? currentProjectURL() : folderBeforeRecovery_;
 }
 
 void MainViewModel::startAfresh(Project project, std::optional<std::filesystem::path> folder) {
@@ -210,6 +215,7 @@ void MainViewModel::startAfresh(Project project, std::optional<std::filesystem::
     // schedules an auto-save of it; the document itself starts clean.
     timelineViewModel_.setProject(std::move(project));
     currentProjectURL_.set(std::move(folder));
+    folderBeforeRecovery_.reset();
     isDirty_.set(false);
 }
 
@@ -250,8 +256,8 @@ QCoro::Task<void> MainViewModel::performSave(std::filesystem::path folder) {
     const std::uint64_t document = timelineViewModel_.documentEpoch();
     std::optional<MediaRelocation> relocation;
     try {
-        relocation = co_await storage_.save(folder, currentProjectURL(),
-                                            mediaOf(timelineViewModel_.editHistory()));
+        relocation =
+            co_await storage_.save(folder, workFolder(), mediaOf(timelineViewModel_.editHistory()));
     } catch (...) {
         if (self) {
             logger_->error("[Save] save failed");
@@ -266,6 +272,7 @@ QCoro::Task<void> MainViewModel::performSave(std::filesystem::path folder) {
     const bool saved = relocation.has_value();
     if (saved && document == timelineViewModel_.documentEpoch()) {
         currentProjectURL_.set(folder);
+        folderBeforeRecovery_.reset();
     }
     if (saved && !relocation->empty()) {
         co_await moveOntoCopies(std::move(*relocation), document);
@@ -319,7 +326,10 @@ void MainViewModel::scheduleAutoSave(Project project) {
         // Every change so far is in this project: the next one starts the
         // wait afresh.
         self->oldestUnwrittenChange_.reset();
-        co_await self->writeAutoSave(service, project, "[AutoSave] Failed to auto-save");
+        // The folder as it is now: a Save As since the change moved the work.
+        // (Built aside: GCC destroys a braced temporary of a co_await twice.)
+        AutoSavedWork work{project, self->workFolder()};
+        co_await self->writeAutoSave(service, std::move(work), "[AutoSave] Failed to auto-save");
     });
 }
 
@@ -329,12 +339,12 @@ QCoro::Task<void> MainViewModel::flushAutoSave() {
     if (!isDirty()) {
         co_return;
     }
-    co_await writeAutoSave(autoSaveService_, timelineViewModel_.project(),
-                           "[AutoSave] flush failed");
+    AutoSavedWork work{timelineViewModel_.project(), workFolder()};
+    co_await writeAutoSave(autoSaveService_, std::move(work), "[AutoSave] flush failed");
 }
 
 QCoro::Task<void> MainViewModel::writeAutoSave(std::shared_ptr<const AutoSaveService> service,
-                                               Project project, std::string failureLog) {
+                                               AutoSavedWork work, std::string failureLog) {
     QPointer self(this);
     if (!service) {
         lastAutoSaveFailure_.reset();
@@ -342,7 +352,7 @@ QCoro::Task<void> MainViewModel::writeAutoSave(std::shared_ptr<const AutoSaveSer
     }
     std::exception_ptr failure;
     try {
-        auto save = [service, project = std::move(project)] { service->save(project); };
+        auto save = [service, work = std::move(work)] { service->save(work); };
         co_await runInBackground(&autoSaveWorker_, std::move(save));
     } catch (...) {
         failure = std::current_exception();

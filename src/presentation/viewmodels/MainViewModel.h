@@ -118,10 +118,13 @@ public:
     QCoro::Task<void> loadProject(std::filesystem::path folder);
     // The start-up's recovery of unsaved work: the auto-save, with the default
     // audio tracks added where missing, replaces the document, which stays
-    // dirty and without a folder. A failure is logged ("[App] Failed to recover
-    // from auto-save") and leaves the document; one that left work on disk
-    // unopened (another key store's, or a folder others can write) is also
-    // shown on the banner, which says where it is.
+    // dirty and without a folder. The folder the work came from is still
+    // known, to the next auto-save and to the save: saved back over that
+    // folder, the work is saved over its own, whatever its clips now name.
+    // A failure is logged ("[App] Failed to recover from auto-save") and
+    // leaves the document; one that left work on disk unopened (another key
+    // store's, or a folder others can write) is also shown on the banner,
+    // which says where it is.
     QCoro::Task<void> recoverAutoSave();
     // Saves to the document's folder, or asks the window for one. Once saved,
     // the document and its undo steps name the folder's copies of the media
@@ -169,8 +172,11 @@ private:
     QCoro::Task<void> performSave(std::filesystem::path folder);
     // Writes (or, without a service, skips) one auto-save in turn behind every
     // earlier one, then records the outcome.
-    QCoro::Task<void> writeAutoSave(std::shared_ptr<const AutoSaveService> service, Project project,
-                                    std::string failureLog);
+    QCoro::Task<void> writeAutoSave(std::shared_ptr<const AutoSaveService> service,
+                                    AutoSavedWork work, std::string failureLog);
+    // The folder the work was opened from or last saved to: the document's,
+    // or, for recovered work, the one it had before the crash.
+    std::optional<std::filesystem::path> workFolder() const;
     // `detail`: why, for the banner.
     void handleAutoSaveFailure(std::optional<std::string> detail);
     // What both a new and an opened document do once the timeline holds it.
@@ -186,6 +192,10 @@ private:
     std::shared_ptr<const MediaLoader> mediaLoader_;
     Observable<int> stagingCount_;
     Observable<std::optional<std::filesystem::path>> currentProjectURL_;
+    // Recovered work has no folder until it is saved, yet it came from one,
+    // whose copies it may no longer name: a save over that folder must not
+    // take them for another project's.
+    std::optional<std::filesystem::path> folderBeforeRecovery_;
     Observable<bool> showSaveDialog_;
     Observable<int> savingCount_;
     Observable<bool> isDirty_;

@@ -104,6 +104,36 @@ TEST_F(FileAutoSaveServiceTest, EncryptsTheCompactFileUnderAFreshNonceAndReadsIt
     EXPECT_EQ(store->size(), 1u);
 }
 
+// The folder the work came from goes sealed inside the file, beside a
+// project of the shape it always had, and reads back byte for byte; an
+// auto-save without one (an older build's) or with one this build cannot
+// read is work without a folder, never work lost.
+TEST_F(FileAutoSaveServiceTest, TheWorksFolderIsSealedBesideTheProjectAndNeverNeededToRead) {
+    const std::filesystem::path folder = "/home/me/Films 100%/Caf\xE9 \xC3\xA9.vexel";
+    service.save(AutoSavedWork{project, folder});
+    const std::string sealed = readFileContents(service.filePath());
+    EXPECT_EQ(sealed.find("Films"), std::string::npos);
+    EXPECT_EQ(service.loadWork(), (AutoSavedWork{project, folder}));
+    Json stored = Json::parse(encryption->decrypt(sealed));
+    EXPECT_TRUE(stored.contains("projectURL"));
+    stored.erase("projectURL");
+    const ProjectFile withoutFolder{1, PersistedProject::forAutoSave(project)};
+    EXPECT_EQ(stored.dump(), withoutFolder.encoded(ProjectFile::Layout::compact));
+
+    const auto written = [&](const std::string& bytes) {
+        writeFile(service.filePath(), encryption->encrypt(bytes));
+        return service.loadWork();
+    };
+    const Json older = withoutFolder;
+    EXPECT_EQ(written(older.dump()), (AutoSavedWork{project, std::nullopt}));
+    for (const Json& unreadable : {Json(7), Json("/home/me/Film"), Json("file://home/me"),
+                                   Json("file:///home/%4"), Json("file:///home/%00me")}) {
+        Json with = older;
+        with["projectURL"] = unreadable;
+        EXPECT_EQ(written(with.dump()), (AutoSavedWork{project, std::nullopt})) << unreadable;
+    }
+}
+
 // The auto-save of a project as large as may be written, a little larger for
 // its encryption, reads back; a larger one is refused with its size and the
 // auto-save before it stays.

@@ -97,6 +97,11 @@ TEST(ProjectFileReaderTest, DecodesAndRefusesExactlyAsTheParsedTreeDoes) {
               R"(, "x": {"tracks": 5})"),
          true},
         {file(project("[" + track("[]", R"(, "isDefault": null)") + "]")), true},
+        // The auto-save's folder: a file URL, read leniently, never failing the file.
+        {file(project("[]"), R"(, "projectURL": "file:///home/me/My%20Film")"), true},
+        {file(project("[]"), R"(, "projectURL": "file:///a", "projectURL": 5)"), true},
+        {file(project("[]"), R"(, "projectURL": {"a": "file:///a"})"), true},
+        {file(project("[]"), R"(, "projectURL": "file://%2Fa%zz")"), true},
         // Wrong kinds and missing members at each level.
         {file(project("[]"), R"(, "version": "1")"), false},
         {file(project("[]"), R"(, "version": 1.0)"), true},

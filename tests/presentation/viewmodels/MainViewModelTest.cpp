@@ -76,15 +76,16 @@ public:
     explicit RecordingAutoSave(std::shared_ptr<const AutoSaveService> real)
         : real_(std::move(real)) {}
 
-    void save(const Project& project) const override {
+    using AutoSaveService::save;
+    void save(const AutoSavedWork& work) const override {
         if (holdFirstWrite && saved_.empty()) {
             firstWriteStarted.set_value();
             firstWriteReleased.wait();
         }
-        saved_.push_back(project);
-        real_->save(project);
+        saved_.push_back(work.project);
+        real_->save(work);
     }
-    Project load() const override { return real_->load(); }
+    AutoSavedWork loadWork() const override { return real_->loadWork(); }
     void remove() const override { real_->remove(); }
     bool exists() const override { return real_->exists(); }
 
@@ -1124,6 +1125,72 @@ TEST_F(MainViewModelTest, RandomEditsUndosRedosAndOpensNeverLoseAnEditNorMixTwoD
         EXPECT_EQ(doc.timeline.canRedo(), !redos.empty());
         EXPECT_EQ(doc.repository->load(), doc.timeline.project());
     }
+}
+
+// Recovered work has no folder until it is saved, yet its auto-saves keep the
+// one it came from, through a second crash too: saved back over that folder
+// it keeps the copies there, though no clip names them any more; saved over
+// another project's folder it replaces that project as any save does, and
+// its auto-saves then name that folder.
+TEST_F(MainViewModelTest, RecoveredWorkKeepsTheFolderItCameFromThroughEveryCrash) {
+    using vexel::testing::mediaClip;
+    using vexel::testing::projectWith;
+    const std::filesystem::path own = root / "Own.vexel";
+    const std::filesystem::path other = root / "Other.vexel";
+    for (const char* name : {"a.mp4", "b.mp4", "o.mp4"}) {
+        writeFile(root / "media" / name, std::string("frames of ") + name);
+    }
+    ProjectPersistenceService().save(
+        projectWith({mediaClip(root / "media/a.mp4"),
+                     mediaClip(root / "media/b.mp4", TrackType::video, 4)}),
+        own);
+    ProjectPersistenceService().save(projectWith({mediaClip(root / "media/o.mp4")}), other);
+    const std::vector<std::string> ownCopies = {"a.mp4", "b.mp4"};
+    ASSERT_EQ(namesIn(own / "assets"), ownCopies);
+
+    awaitTask(main.loadProject(own));
+    ASSERT_EQ(timeline.project().videoClips().size(), 2u);
+    for (const Clip& clip : timeline.project().videoClips()) {
+        document->edit(EditCommand::RemoveClip{clip.id});
+    }
+    document->passDebounce(time);
+    EXPECT_EQ(document->autoSave->loadWork().folder, own);
+    document.reset(); // killed
+
+    const std::filesystem::path autoSaveFile = root / "autosave" / FileAutoSaveService::fileName;
+    const std::filesystem::path secondCrash = root / "second crash.json";
+    {
+        Document next(root.path(), secrets, time, logger);
+        awaitTask(next.main.recoverAutoSave());
+        EXPECT_FALSE(next.main.currentProjectURL());
+        next.edit(addText(5));
+        next.passDebounce(time);
+        EXPECT_EQ(next.autoSave->loadWork().folder, own);
+        std::filesystem::copy_file(autoSaveFile, secondCrash);
+    }
+    {
+        Document third(root.path(), secrets, time, logger);
+        awaitTask(third.main.recoverAutoSave());
+        awaitTask(third.main.saveTo(other));
+        EXPECT_EQ(third.main.currentProjectURL(), other);
+        EXPECT_TRUE(namesIn(other / "assets").empty());
+        third.edit(addText(9));
+        third.passDebounce(time);
+        EXPECT_EQ(third.autoSave->loadWork().folder, other);
+    }
+    EXPECT_EQ(namesIn(own / "assets"), ownCopies);
+
+    std::filesystem::copy_file(secondCrash, autoSaveFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    Document fourth(root.path(), secrets, time, logger);
+    awaitTask(fourth.main.recoverAutoSave());
+    ASSERT_EQ(fourth.timeline.project().textClips().size(), 2u);
+    awaitTask(fourth.main.saveTo(own));
+    EXPECT_EQ(fourth.main.currentProjectURL(), own);
+    EXPECT_EQ(namesIn(own / "assets"), ownCopies);
+    EXPECT_EQ(ProjectPersistenceService().load(own), fourth.timeline.project());
+    EXPECT_TRUE(fourth.banner.errorHistory().empty());
+    EXPECT_TRUE(logger->messages().empty());
 }
 
 TEST_F(MainViewModelTest, AnAutoSaveOfAnotherKeyStoreIsKeptAndRecoveredWhereItsKeyIs) {
