@@ -80,6 +80,13 @@ QCoro::Task<void> flushDocument(QPointer<MainViewModel> document) {
     }
 }
 
+QCoro::Task<void> settleExports(QPointer<MainWindowCommands> commands) {
+    if (commands) {
+        QCoro::Task<void> settling = commands->untilExportsSettled();
+        co_await settling;
+    }
+}
+
 } // namespace
 
 AppController::AppController(AppEnvironment environment,
@@ -341,7 +348,13 @@ void AppController::connectQuitHooks() {
     hooks.flushAutoSave = [document] { return flushDocument(document); };
     QPointer<InstructionViewModel> instructions(&graph_->instructionViewModel());
     hooks.isExporting = [instructions] { return instructions && isExportRunning(*instructions); };
+    hooks.askToStopExport = [dialogs = dialogs_.get(), instructions](ExportStopQuestion question) {
+        return askToStopExport(*dialogs, instructions, std::move(question));
+    };
     hooks.stopExport = [instructions] { return stopExport(instructions); };
+    hooks.untilExportsSettled = [commands = QPointer(&window_->commands())] {
+        return settleExports(commands);
+    };
     hooks.cleanUpAutoSave = [self = QPointer(this), service = autoSaveService_] {
         if (self && (self->recoveryPending_ || self->unguarded_)) {
             return;

@@ -93,6 +93,16 @@ QCoro::Task<void> QuitController::runHook(std::function<QCoro::Task<void>()> hoo
     }
 }
 
+QCoro::Task<ExportStopAnswer> QuitController::askToStopExport(QPointer<QuitController> self) {
+    // A copy: the controller may be gone by the time the user answers.
+    const auto ask = self->hooks_.askToStopExport;
+    if (!ask) {
+        co_return ExportStopAnswer::exportEnded;
+    }
+    QCoro::Task<ExportStopAnswer> asking = ask(exportQuestion());
+    co_return co_await asking;
+}
+
 QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::stop_token) {
     if (!self) {
         co_return;
@@ -106,14 +116,23 @@ QCoro::Task<void> QuitController::decide(QPointer<QuitController> self, std::sto
                 co_return;
             }
         }
-        QCoro::Task<bool> asking = askToStopExport(self->dialogs_, exportQuestion());
-        const bool stop = co_await asking;
-        if (!self || self->allowed_ || !stop) {
+        QCoro::Task<ExportStopAnswer> asking = askToStopExport(self);
+        const ExportStopAnswer answer = co_await asking;
+        if (!self || self->allowed_ || answer == ExportStopAnswer::keepExporting) {
             co_return;
         }
-        QCoro::Task<void> stopping = runHook(self->hooks_.stopExport);
-        co_await stopping;
-        if (!self) {
+        if (answer == ExportStopAnswer::stopExporting) {
+            QCoro::Task<void> stopping = runHook(self->hooks_.stopExport);
+            co_await stopping;
+            if (!self) {
+                co_return;
+            }
+        }
+        // One that finished by itself has its movie placed first, its panel
+        // alone on the screen.
+        QCoro::Task<void> settling = runHook(self->hooks_.untilExportsSettled);
+        co_await settling;
+        if (!self || self->allowed_) {
             co_return;
         }
         if (!self->documentIsDirty()) {

@@ -3,9 +3,11 @@
 #include "foundation/Logger.h"
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/views/kit/DialogService.h"
+#include "presentation/views/shell/ExportStopQuestion.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -37,9 +39,15 @@ public:
         std::function<void()> cleanUpAutoSave;
         // Whether an export is being rendered; none counts as none.
         std::function<bool()> isExporting;
+        // Puts the question about the running export to the user until it
+        // ends (askToStopExport).
+        std::function<QCoro::Task<ExportStopAnswer>(ExportStopQuestion)> askToStopExport;
         // Stops the running export; completes once it has ended, its
         // unfinished file removed.
         std::function<QCoro::Task<void>()> stopExport;
+        // Completes once no finished export waits for the user to say where
+        // its movie goes, nor for the move they chose.
+        std::function<QCoro::Task<void>()> untilExportsSettled;
     };
 
     // `terminate` ends the application once quitting is allowed.
@@ -57,7 +65,9 @@ public:
     const std::optional<TaskHandle>& decision() const { return decision_; }
 
     // While an export runs, the user is asked first whether to stop it: Keep
-    // Exporting goes on, Stop and Quit stops it and goes on quitting. Then a
+    // Exporting goes on, Stop and Quit stops it and goes on quitting. An
+    // export that ends meanwhile takes the question with it and has its
+    // movie placed first; quitting then goes on as with no export. Then a
     // clean document quits at once, its auto-save removed. A dirty one is
     // flushed and the user asked: Save quits once the document is saved (it
     // stays open, with its auto-save, when it has no folder yet or the save
@@ -80,6 +90,7 @@ private:
     static QCoro::Task<void> decide(QPointer<QuitController> self, std::stop_token stop);
     static QCoro::Task<void> flushAndQuit(QPointer<QuitController> self);
     static QCoro::Task<void> runHook(std::function<QCoro::Task<void>()> hook);
+    static QCoro::Task<ExportStopAnswer> askToStopExport(QPointer<QuitController> self);
     bool documentIsDirty() const;
     bool exportIsRunning() const;
     void cleanUpAutoSave() const;

@@ -495,36 +495,60 @@ TEST(FilePanelsTest, ExportPanelsOpenInAFolderThatExists) {
 
 // Whatever replaces the project an export is made of (New, Open, a folder
 // handed over by a later start, a tutorial restart) asks first, as quitting
-// does, and the export is never dropped unsaid.
+// does, and the export is never dropped unsaid. An export that ends while
+// the user is asked takes the question with it: its movie's panel comes
+// alone, and then the command goes on as it does with no export.
 TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhenTold) {
     enum class Command { open, newProject, handedFolder, tutorial };
+    // What becomes of the export while the question is up.
+    enum class Then {
+        keepExporting,
+        stopIt,
+        // It finishes by itself; its panel is answered, or closed.
+        finishesAndIsPlaced,
+        finishesAndIsLeft,
+        // It ends with no movie to place.
+        stoppedFromTheChat,
+        fails,
+    };
     const struct {
         const char* what;
         Command command;
         const char* question;
         const char* stop;
-        bool keep;
-        // The export ends by itself while the question is open.
-        bool endsFirst;
+        Then then;
     } cases[] = {
         {"Open, keep exporting", Command::open,
-         "An export is running. Stop it and open another project?", "Stop and Open", true, false},
+         "An export is running. Stop it and open another project?", "Stop and Open",
+         Then::keepExporting},
         {"New, keep exporting", Command::newProject,
-         "An export is running. Stop it and create a new project?", "Stop and Create", true, false},
+         "An export is running. Stop it and create a new project?", "Stop and Create",
+         Then::keepExporting},
         {"a folder handed over, keep exporting", Command::handedFolder,
-         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true,
-         false},
-        {"a folder handed over, kept after the export ended", Command::handedFolder,
-         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open", true,
-         true},
+         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open",
+         Then::keepExporting},
         {"New, stopped", Command::newProject,
-         "An export is running. Stop it and create a new project?", "Stop and Create", false,
-         false},
+         "An export is running. Stop it and create a new project?", "Stop and Create",
+         Then::stopIt},
         {"Open, stopped", Command::open, "An export is running. Stop it and open another project?",
-         "Stop and Open", false, false},
+         "Stop and Open", Then::stopIt},
         {"the tutorial restarted, stopped", Command::tutorial,
-         "An export is running. Stop it and restart the tutorial?", "Stop and Restart", false,
-         false},
+         "An export is running. Stop it and restart the tutorial?", "Stop and Restart",
+         Then::stopIt},
+        {"New, the export finishing meanwhile", Command::newProject,
+         "An export is running. Stop it and create a new project?", "Stop and Create",
+         Then::finishesAndIsPlaced},
+        {"Open, the export finishing meanwhile, its panel closed", Command::open,
+         "An export is running. Stop it and open another project?", "Stop and Open",
+         Then::finishesAndIsLeft},
+        {"a folder handed over, the export finishing meanwhile", Command::handedFolder,
+         "An export is running. Stop it and open \u201cOther.vexel\u201d?", "Stop and Open",
+         Then::finishesAndIsPlaced},
+        {"the tutorial restarted, the export stopped from the chat", Command::tutorial,
+         "An export is running. Stop it and restart the tutorial?", "Stop and Restart",
+         Then::stoppedFromTheChat},
+        {"New, the export failing meanwhile", Command::newProject,
+         "An export is running. Stop it and create a new project?", "Stop and Create", Then::fails},
     };
     RealPanels shown;
     MainWindow& window = shown.harness.app->window();
@@ -545,21 +569,6 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
     ExportCoordinator& coordinator = instructions.exportCoordinator();
     ErrorBannerViewModel& banner = shown.harness.graph().errorBannerViewModel();
     const auto lastWords = [&] { return instructions.chatHistory().messages().back().content(); };
-    // The message or title of a question or panel still open; none: empty.
-    const auto openDialog = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible()) {
-                continue;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-                return box->text();
-            }
-            if (auto* panel = qobject_cast<QFileDialog*>(widget)) {
-                return panel->windowTitle();
-            }
-        }
-        return QString();
-    };
     const auto noFilesIn = [](const std::filesystem::path& folder) {
         return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder);
     };
@@ -570,8 +579,15 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        DialogsAtOnce dialogs;
         if (timeline.project().videoClips().empty()) {
             awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
+        }
+        const std::filesystem::path late = shown.root / "late.mp4";
+        if (c.then == Then::fails) {
+            // Read only once the export reaches it, which the test then removes.
+            vexel::testing::writeTestMovie(late, {.frameCount = 30});
+            awaitTask(timeline.addClip(late, TrackType::video, 15.0, "late.mp4"));
         }
         shown.harness.edit(addTitle(3.0 * double(timeline.project().textClips().size())));
         const Project before = timeline.project();
@@ -582,7 +598,7 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_E);
         ASSERT_TRUE(runEventsUntil(rendering));
 
-        std::optional<TaskHandle> handOver;
+        std::optional<TaskHandle> command;
         switch (c.command) {
         case Command::open:
             press(window, Qt::CTRL | Qt::Key_O);
@@ -590,14 +606,18 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         case Command::newProject:
             press(window, Qt::CTRL | Qt::Key_N);
             break;
-        case Command::handedFolder:
-            // As the editor opens the folder that a later start hands it.
-            handOver = TaskHandle::start(
-                [&](std::stop_token) {
+        case Command::handedFolder: {
+            // As the editor opens the folder that a later start hands it: an
+            // export's panel answered meanwhile waits for it.
+            auto coming =
+                std::make_shared<HoldCount::Hold>(shown.commands().expectProjectFromOutside());
+            command = TaskHandle::start(
+                [&, coming](std::stop_token) {
                     return shown.commands().openProjectFolderWithConfirmation(other);
                 },
                 shown.harness.logger);
             break;
+        }
         case Command::tutorial:
             // As the settings window's Restart Tutorial asks.
             shown.harness.graph().tutorialNotifier().post();
@@ -611,12 +631,15 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         EXPECT_EQ(question->informativeText().toStdString(),
                   "The video being exported will not be saved.");
         ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the question";
-        if (c.endsFirst) {
-            ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportProgress(); }));
-            ASSERT_TRUE(question->isVisible());
+        if (!command) {
+            // Before an export's panel starts a task of its own.
+            command = shown.commands().lastTask();
         }
+        ASSERT_TRUE(command);
+        const QPointer<QMessageBox> asked(question);
+        const auto questionGone = [&] { return asked.isNull() || !asked->isVisible(); };
 
-        if (c.keep) {
+        if (c.then == Then::keepExporting) {
             // Return keeps exporting: the usual answer is the safe one.
             QTest::keyClick(question, Qt::Key_Return);
             settle();
@@ -631,58 +654,128 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
             EXPECT_NEAR(media::Asset::load(placed).duration.seconds(), 15.0, 0.1);
             // The command was not carried out: the same project, unsaved, and
             // nothing else asked.
-            awaitTask((handOver ? handOver : shown.commands().lastTask())->finished());
+            awaitTask(command->finished());
             settle();
             EXPECT_EQ(timeline.project(), before);
             EXPECT_TRUE(shown.document().isDirty());
             EXPECT_FALSE(shown.document().currentProjectURL());
-            EXPECT_EQ(openDialog().toStdString(), "");
-            if (handOver) {
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>());
+            if (c.command == Command::handedFolder) {
                 // The folder came from outside: the user is told why it did not open.
                 ASSERT_TRUE(banner.currentError());
                 EXPECT_EQ(banner.currentError()->message,
                           "The folder \u201cOther.vexel\u201d was not opened");
-                // Not that the export goes on, once it has ended.
                 EXPECT_EQ(banner.currentError()->detail,
-                          c.endsFirst ? std::nullopt
-                                      : std::optional<std::string>(
-                                            "The export goes on. Open it with Open Project... "
-                                            "once the video is saved."));
+                          "The export goes on. Open it with Open Project... once the video "
+                          "is saved.");
             }
+            EXPECT_EQ(dialogs.most().size(), 1u) << ::testing::PrintToString(dialogs.most());
             continue;
         }
 
-        click(*question, QString::fromLatin1(c.stop));
-        // Then the unsaved work, once the export has ended: its unfinished
-        // movie is gone and the chat says so.
+        std::optional<std::filesystem::path> placed;
+        switch (c.then) {
+        case Then::stopIt:
+            click(*question, QString::fromLatin1(c.stop));
+            break;
+        case Then::finishesAndIsPlaced:
+        case Then::finishesAndIsLeft: {
+            // The user has not answered yet when the movie is done: what the
+            // question says is no longer so, and the movie's panel takes its
+            // place, alone.
+            QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+            ASSERT_NE(panel, nullptr) << "the export did not finish";
+            EXPECT_TRUE(questionGone());
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save Exported Video"});
+            EXPECT_FALSE(coordinator.exportProgress());
+            if (c.command == Command::newProject) {
+                saveScreen(window, QStringLiteral("export-ended-its-panel-alone.png"));
+            }
+            if (c.then == Then::finishesAndIsPlaced) {
+                placed = exports / (std::string(c.what) + ".mov");
+                answer(*panel, *placed);
+            } else {
+                QTest::keyClick(&nameField(*panel), Qt::Key_Escape);
+                settle();
+            }
+            break;
+        }
+        case Then::stoppedFromTheChat:
+            // As the chat's stop does, the question up: no movie to place.
+            instructions.cancel();
+            ASSERT_TRUE(runEventsUntil(questionGone));
+            break;
+        case Then::fails:
+            std::filesystem::remove(late);
+            ASSERT_TRUE(runEventsUntil(questionGone)) << "the export did not fail";
+            EXPECT_EQ(lastWords().rfind("Export failed", 0), 0u) << lastWords();
+            break;
+        case Then::keepExporting:
+            break;
+        }
+        // Then the unsaved work, alone, once the export has ended: an
+        // unfinished movie is gone and the chat says so.
         QMessageBox* unsaved = nullptr;
         ASSERT_TRUE(runEventsUntil([&] {
             unsaved = waitForQuestion();
             return unsaved != nullptr &&
                    unsaved->text() == QStringLiteral("Save changes to the current project?");
         }));
+        EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save changes to the current project?"});
+        // A movie placed once the folder from outside has opened waits for it
+        // aside; one let be is kept there.
+        const bool placedLater = placed && c.command == Command::handedFolder;
+        const bool movieKept = placedLater || c.then == Then::finishesAndIsLeft;
         EXPECT_FALSE(coordinator.exportProgress());
+        EXPECT_EQ(coordinator.exportSaveRequest().has_value(), placedLater);
         EXPECT_FALSE(instructions.currentTask());
-        EXPECT_EQ(lastWords(), "Export cancelled.");
+        if (c.then == Then::stopIt || c.then == Then::stoppedFromTheChat) {
+            EXPECT_EQ(lastWords(), "Export cancelled.");
+        }
+        if (c.then == Then::finishesAndIsLeft) {
+            EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+        }
+        if (placed && !placedLater) {
+            // Placed before the project goes, and told in its chat.
+            EXPECT_EQ(lastWords(), "Exported video to " + placed->filename().string());
+            EXPECT_NEAR(media::Asset::load(*placed).duration.seconds(), 15.0, 0.1);
+        }
         EXPECT_TRUE(noFilesIn(shown.harness.exportFolder()));
-        EXPECT_TRUE(noFilesIn(shown.harness.unsavedExports()));
+        EXPECT_EQ(noFilesIn(shown.harness.unsavedExports()), !movieKept);
         EXPECT_EQ(timeline.project(), before);
         click(*unsaved, QStringLiteral("Don't Save"));
         if (c.command == Command::open) {
             QFileDialog* panel = waitForFilePanel(QStringLiteral("Open Project"));
             ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Open Project"});
             answer(*panel, other);
-            shown.finish();
+        }
+        awaitTask(command->finished());
+        settle();
+        if (c.command == Command::open || c.command == Command::handedFolder) {
             EXPECT_EQ(shown.document().currentProjectURL(), other);
             EXPECT_EQ(timeline.project(), otherProject);
         } else {
-            shown.finish();
             EXPECT_TRUE(timeline.project().videoClips().empty());
             EXPECT_FALSE(shown.document().currentProjectURL());
             EXPECT_EQ(shown.harness.graph().tutorialState().currentStep().has_value(),
                       c.command == Command::tutorial);
         }
+        if (placedLater) {
+            // Placed once the folder has opened, and told in its chat.
+            ASSERT_TRUE(runEventsUntil([&] {
+                return !instructions.chatHistory().messages().empty() &&
+                       lastWords() == "Exported video to " + placed->filename().string();
+            }));
+            EXPECT_NEAR(media::Asset::load(*placed).duration.seconds(), 15.0, 0.1);
+        }
         EXPECT_FALSE(shown.document().isDirty());
+        EXPECT_EQ(shownDialogs(), std::vector<std::string>());
+        EXPECT_EQ(dialogs.most().size(), 1u) << ::testing::PrintToString(dialogs.most());
+        if (c.then == Then::finishesAndIsLeft) {
+            // Let be at the user's word; the next case starts with none kept.
+            std::filesystem::remove_all(shown.harness.unsavedExports());
+        }
     }
 
     // An instruction still at work may start an export while the unsaved work

@@ -3,9 +3,13 @@
 #include "presentation/viewmodels/runtime/PendingWait.h"
 #include "presentation/views/kit/DialogService.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vexel::test {
@@ -20,6 +24,22 @@ public:
         open = wait;
         co_await PendingWait::wait(wait);
         co_return answer;
+    }
+    // Also taken down, unanswered, once withdrawn.
+    QCoro::Task<std::optional<int>> alert(AlertRequest request,
+                                          std::stop_token withdrawn) override {
+        auto takenDown = std::make_shared<bool>(false);
+        QCoro::Task<int> asking = alert(std::move(request));
+        const std::stop_callback withdrawing(withdrawn, [wait = open, takenDown] {
+            *takenDown = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [wait] { wait->wake(); }, Qt::QueuedConnection);
+        });
+        const int given = co_await asking;
+        if (*takenDown) {
+            co_return std::nullopt;
+        }
+        co_return given;
     }
     QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest) override {
         co_return std::vector<std::filesystem::path>{};

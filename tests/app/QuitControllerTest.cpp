@@ -4,6 +4,7 @@
 #include "app/HeldDialogService.h"
 #include "app/screenshots/ScreenGrab.h"
 #include "data/persistence/ProjectPersistenceService.h"
+#include "platform/media/Asset.h"
 #include "presentation/support/Keyboard.h"
 #include "presentation/support/Screenshot.h"
 #include "presentation/views/shell/MainWindowCommands.h"
@@ -12,12 +13,15 @@
 
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,27 +186,45 @@ TEST(QuitControllerTest, AnEndingSessionKeepsTheWorkForRecoveryOrAsksWhenItMay) 
     EXPECT_EQ(harness.graph().timelineViewModel().project(), later.ensuringDefaultAudioTracks());
 }
 
+// An export that ends while the user is asked takes the question with it:
+// its movie's panel comes alone, and quitting then goes on as with no export.
 TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) {
     enum class Way { keys, closeButton, sessionEndsAsking, sessionEndsUnasked };
+    // What becomes of the export while the question is up.
+    enum class Then {
+        keepExporting,
+        stopIt,
+        // It finishes by itself; its panel is answered, or closed.
+        finishesAndIsPlaced,
+        finishesAndIsLeft,
+        // It ends with no movie to place.
+        stoppedFromTheChat,
+    };
     const struct {
         const char* what;
         Way way;
         bool saved;
-        const char* answer;
+        Then then;
     } cases[] = {
-        {"Ctrl+Q, unsaved, keep exporting", Way::keys, false, "Keep Exporting"},
-        {"closed, saved, stopped", Way::closeButton, true, "Stop and Quit"},
-        {"Ctrl+Q, unsaved, stopped", Way::keys, false, "Stop and Quit"},
-        {"the session ending, saved, stopped", Way::sessionEndsAsking, true, "Stop and Quit"},
+        {"Ctrl+Q, unsaved, keep exporting", Way::keys, false, Then::keepExporting},
+        {"closed, saved, stopped", Way::closeButton, true, Then::stopIt},
+        {"Ctrl+Q, unsaved, stopped", Way::keys, false, Then::stopIt},
+        {"the session ending, saved, stopped", Way::sessionEndsAsking, true, Then::stopIt},
         // Nobody may be asked: the unsaved work is kept for the next start.
-        {"the session ending unasked, unsaved", Way::sessionEndsUnasked, false, nullptr},
+        {"the session ending unasked, unsaved", Way::sessionEndsUnasked, false, Then::stopIt},
+        {"Ctrl+Q, unsaved, the export finishing meanwhile", Way::keys, false,
+         Then::finishesAndIsPlaced},
+        {"closed, saved, the export finishing meanwhile, its panel closed", Way::closeButton, true,
+         Then::finishesAndIsLeft},
+        {"Ctrl+Q, saved, the export stopped from the chat", Way::keys, true,
+         Then::stoppedFromTheChat},
     };
     vexel::testing::TemporaryFolder media;
     vexel::testing::TestMovie movie;
     // Long enough to be still rendering while the user answers.
     movie.frameCount = 450;
     vexel::testing::writeTestMovie(media / "clip.mp4", movie);
-    for (const auto& [what, way, saved, answer] : cases) {
+    for (const auto& [what, way, saved, then] : cases) {
         SCOPED_TRACE(what);
         AppHarness harness;
         const ScopedEnvironment home("HOME", (harness.root / "home").string());
@@ -219,24 +241,31 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         }
         settle();
         ASSERT_EQ(document.isDirty(), !saved);
+        const std::filesystem::path exports = harness.root / "Exports";
+        std::filesystem::create_directories(exports);
+        harness.graph().userDefaults().setValue("exportDirectory",
+                                                QFile::decodeName(exports.c_str()));
+        DialogsAtOnce dialogs;
 
         window.commands().action(WindowCommand::exportProject).trigger();
-        ExportCoordinator& coordinator = harness.graph().instructionViewModel().exportCoordinator();
+        InstructionViewModel& instructions = harness.graph().instructionViewModel();
+        ExportCoordinator& coordinator = instructions.exportCoordinator();
         ASSERT_TRUE(runEventsUntil([&] {
             return coordinator.exportProgress() &&
                    coordinator.exportProgress()->phase == ExportProgress::Phase::transferring;
         }));
         const auto lastWords = [&] {
-            return harness.graph().instructionViewModel().chatHistory().messages().back().content();
+            return instructions.chatHistory().messages().back().content();
         };
-        const auto expectStoppedAndQuit = [&] {
+        const auto noFilesIn = [](const std::filesystem::path& folder) {
+            return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder);
+        };
+        const auto expectQuit = [&] {
             ASSERT_TRUE(runEventsUntil([&] { return harness.terminations == 1; }));
             EXPECT_TRUE(app.quitController().isQuitAllowed());
             EXPECT_FALSE(coordinator.exportProgress());
-            EXPECT_EQ(lastWords(), "Export cancelled.");
-            // The unfinished movie is gone with the export.
-            EXPECT_TRUE(!std::filesystem::exists(harness.exportFolder()) ||
-                        std::filesystem::is_empty(harness.exportFolder()));
+            // No unfinished movie is left with the export.
+            EXPECT_TRUE(noFilesIn(harness.exportFolder()));
             EXPECT_EQ(harness.autoSave()->exists(), way == Way::sessionEndsUnasked);
         };
         switch (way) {
@@ -251,7 +280,8 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             break;
         case Way::sessionEndsUnasked:
             EXPECT_FALSE(app.quitController().commitData(false));
-            expectStoppedAndQuit();
+            expectQuit();
+            EXPECT_EQ(lastWords(), "Export cancelled.");
             EXPECT_EQ(harness.autoSave()->load(), harness.graph().timelineViewModel().project());
             continue;
         }
@@ -261,17 +291,15 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         EXPECT_EQ(buttonTexts(*question).join(QLatin1Char('|')).toStdString(),
                   "Keep Exporting|Stop and Quit");
         ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the question";
-        const bool keep = std::string(answer) == "Keep Exporting";
-        if (keep) {
+        const QPointer<QMessageBox> asked(question);
+        const auto questionGone = [&] { return asked.isNull() || !asked->isVisible(); };
+        std::optional<std::filesystem::path> placed;
+        switch (then) {
+        case Then::keepExporting: {
             saveScreenshot(*question, "quit-export-question.png");
             // Return keeps exporting: the usual answer is the safe one.
             QTest::keyClick(question, Qt::Key_Return);
-        } else {
-            QTest::mouseClick(buttonNamed(*question, QString::fromLatin1(answer)), Qt::LeftButton);
-        }
-        settle();
-
-        if (keep) {
+            settle();
             // The export goes on to its end and the editor stays.
             QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
             ASSERT_NE(panel, nullptr) << "the export did not finish";
@@ -282,19 +310,72 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             EXPECT_FALSE(app.quitController().isQuitAllowed());
             EXPECT_EQ(harness.terminations, 0);
             EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(dialogs.most().size(), 1u) << ::testing::PrintToString(dialogs.most());
             continue;
         }
+        case Then::stopIt:
+            QTest::mouseClick(buttonNamed(*question, QStringLiteral("Stop and Quit")),
+                              Qt::LeftButton);
+            break;
+        case Then::finishesAndIsPlaced:
+        case Then::finishesAndIsLeft: {
+            // The movie is done before the user answers: its panel takes the
+            // question's place, alone, and is answered before anything else.
+            QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+            ASSERT_NE(panel, nullptr) << "the export did not finish";
+            EXPECT_TRUE(questionGone());
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save Exported Video"});
+            EXPECT_FALSE(app.quitController().isQuitAllowed());
+            saveScreen(window, QStringLiteral("quit-export-ended-its-panel-alone.png"));
+            if (then == Then::finishesAndIsPlaced) {
+                placed = exports / "Before quitting.mov";
+                auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setFocus();
+                name->setText(QFile::decodeName(placed->c_str()));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                QTest::keyClick(panel, Qt::Key_Escape);
+            }
+            break;
+        }
+        case Then::stoppedFromTheChat:
+            // As the chat's stop does, the question up: no movie to place.
+            instructions.cancel();
+            ASSERT_TRUE(runEventsUntil(questionGone));
+            break;
+        }
+        settle();
         if (!saved) {
-            // Then the usual question about the unsaved work.
+            // Then the usual question about the unsaved work, alone.
             QMessageBox* unsaved = nullptr;
             ASSERT_TRUE(runEventsUntil([&] {
                 unsaved = waitForQuestion();
                 return unsaved != nullptr &&
                        unsaved->text() == QStringLiteral("Save changes before quitting?");
             }));
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save changes before quitting?"});
+            EXPECT_FALSE(coordinator.exportSaveRequest());
             QTest::mouseClick(buttonNamed(*unsaved, QStringLiteral("Don't Save")), Qt::LeftButton);
         }
-        expectStoppedAndQuit();
+        expectQuit();
+        EXPECT_EQ(dialogs.most().size(), 1u) << ::testing::PrintToString(dialogs.most());
+        switch (then) {
+        case Then::finishesAndIsPlaced:
+            EXPECT_EQ(lastWords(), "Exported video to Before quitting.mov");
+            EXPECT_NEAR(media::Asset::load(*placed).duration.seconds(), 15.0, 0.1);
+            EXPECT_TRUE(noFilesIn(harness.unsavedExports()));
+            break;
+        case Then::finishesAndIsLeft:
+            // Told of again at the next start.
+            EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+            EXPECT_FALSE(noFilesIn(harness.unsavedExports()));
+            break;
+        default:
+            EXPECT_EQ(lastWords(), "Export cancelled.");
+            EXPECT_TRUE(noFilesIn(harness.unsavedExports()));
+            break;
+        }
     }
 }
 

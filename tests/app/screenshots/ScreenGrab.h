@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vexel::test {
 
@@ -107,5 +110,48 @@ inline QAbstractButton* buttonNamed(const QMessageBox& box, const QString& text)
     }
     return nullptr;
 }
+
+// What the application asks on the screen now: the text of each question and
+// the title of each file panel shown.
+inline std::vector<std::string> shownDialogs() {
+    std::vector<std::string> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (const auto* box = qobject_cast<QMessageBox*>(widget)) {
+            shown.push_back(box->text().toStdString());
+        } else if (const auto* panel = qobject_cast<QFileDialog*>(widget)) {
+            shown.push_back(panel->windowTitle().toStdString());
+        }
+    }
+    return shown;
+}
+
+// Watches every question and panel that shows while it lives, and keeps the
+// most that were on the screen at once: one modal window over another takes
+// the user's answer from the one they see.
+class DialogsAtOnce final : public QObject {
+public:
+    DialogsAtOnce() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DialogsAtOnce() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // The dialogs on the screen when the most were; none when none showed.
+    const std::vector<std::string>& most() const { return most_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && (qobject_cast<QMessageBox*>(watched) != nullptr ||
+                                              qobject_cast<QFileDialog*>(watched) != nullptr)) {
+            std::vector<std::string> shown = shownDialogs();
+            if (shown.size() > most_.size()) {
+                most_ = std::move(shown);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> most_;
+};
 
 } // namespace vexel::test

@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vexel::test {
@@ -50,6 +52,16 @@ public:
         ADD_FAILURE() << "alert \"" << request.message.toStdString() << "\" has no button \""
                       << answer.toStdString() << '"';
         co_return cancel;
+    }
+
+    // Answered at once, so never taken down, unless withdrawn before it is asked.
+    QCoro::Task<std::optional<int>> alert(AlertRequest request,
+                                          std::stop_token withdrawn) override {
+        if (withdrawn.stop_requested()) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<int> asking = alert(std::move(request));
+        co_return co_await asking;
     }
 
     QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest request) override {

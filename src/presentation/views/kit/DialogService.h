@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vexel {
@@ -76,6 +77,11 @@ public:
     // The index of the chosen button; the cancel button's when the alert is
     // closed any other way (-1 when it has none).
     virtual QCoro::Task<int> alert(AlertRequest request) = 0;
+    // The same for a question that may stop being so while it is up: once
+    // `withdrawn` is requested it is taken down unanswered, and none comes
+    // back. An answer given before it went stands.
+    virtual QCoro::Task<std::optional<int>> alert(AlertRequest request,
+                                                  std::stop_token withdrawn) = 0;
     // The chosen paths; none when the panel is cancelled.
     virtual QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest request) = 0;
     // Opens a web page in the user's browser.

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace vexel {
 
@@ -117,6 +118,17 @@ QtDialogService::QtDialogService(QWidget* parent)
     : parent_(parent) {}
 
 QCoro::Task<int> QtDialogService::alert(AlertRequest request) {
+    // Never withdrawn: an answer always comes, the cancel button's at worst.
+    QCoro::Task<std::optional<int>> asking = alert(std::move(request), std::stop_token());
+    const std::optional<int> answer = co_await asking;
+    co_return answer.value_or(-1);
+}
+
+QCoro::Task<std::optional<int>> QtDialogService::alert(AlertRequest request,
+                                                       std::stop_token withdrawn) {
+    if (withdrawn.stop_requested()) {
+        co_return std::nullopt;
+    }
     QPointer<QMessageBox> box = new QMessageBox(parent_);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setTextFormat(Qt::PlainText);
@@ -155,9 +167,27 @@ QCoro::Task<int> QtDialogService::alert(AlertRequest request) {
     }
     box->open();
     QCoro::Task<std::optional<int>> closing = outcomeOf(*box);
+    // Taken down from the event loop, never inside whatever made the question
+    // untrue; a click that came first stands.
+    auto takenDown = std::make_shared<bool>(false);
+    const std::stop_callback withdrawing(withdrawn, [box, takenDown] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [box, takenDown] {
+                if (box && box->isVisible()) {
+                    *takenDown = true;
+                    box->done(QDialog::Rejected);
+                }
+            },
+            Qt::QueuedConnection);
+    });
     co_await closing;
     if (box.isNull()) {
         co_return cancelIndex;
+    }
+    if (*takenDown) {
+        box->deleteLater();
+        co_return std::nullopt;
     }
     int answer = cancelIndex;
     for (std::size_t index = 0; index < buttons.size(); ++index) {

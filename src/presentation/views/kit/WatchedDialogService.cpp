@@ -14,6 +14,14 @@ QCoro::Task<int> WatchedDialogService::alert(AlertRequest request) {
     co_return co_await answering;
 }
 
+QCoro::Task<std::optional<int>> WatchedDialogService::alert(AlertRequest request,
+                                                            std::stop_token withdrawn) {
+    const HoldCount::Hold asking = busy_.hold();
+    QCoro::Task<std::optional<int>> answering =
+        inner_->alert(std::move(request), std::move(withdrawn));
+    co_return co_await answering;
+}
+
 QCoro::Task<std::vector<std::filesystem::path>>
 WatchedDialogService::filePanel(FilePanelRequest request) {
     const HoldCount::Hold asking = busy_.hold();

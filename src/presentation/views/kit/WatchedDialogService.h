@@ -25,6 +25,7 @@ public:
     explicit WatchedDialogService(std::unique_ptr<DialogService> inner);
 
     QCoro::Task<int> alert(AlertRequest request) override;
+    QCoro::Task<std::optional<int>> alert(AlertRequest request, std::stop_token withdrawn) override;
     QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest request) override;
     void openUrl(const QUrl& url) override;
 

@@ -2,7 +2,10 @@
 
 #include "presentation/viewmodels/InstructionViewModel.h"
 
+#include <QObject>
+
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 namespace vexel {
@@ -21,9 +24,32 @@ AlertRequest ExportStopQuestion::alert() const {
                          {QStringLiteral("Keep Exporting"), AlertButtonRole::cancel}}};
 }
 
-QCoro::Task<bool> askToStopExport(DialogService& dialogs, ExportStopQuestion question) {
-    QCoro::Task<int> asking = dialogs.alert(question.alert());
-    co_return co_await asking == ExportAnswer::stopExporting;
+QCoro::Task<ExportStopAnswer> askToStopExport(DialogService& dialogs,
+                                              QPointer<InstructionViewModel> instructions,
+                                              ExportStopQuestion question) {
+    if (!instructions || !isExportRunning(*instructions)) {
+        co_return ExportStopAnswer::exportEnded;
+    }
+    std::stop_source ended;
+    {
+        // Watched only while asked: the connection goes with `watching`.
+        QObject watching;
+        const auto endsNow = [instructions, ended]() mutable {
+            if (!instructions || !isExportRunning(*instructions)) {
+                ended.request_stop();
+            }
+        };
+        QObject::connect(&instructions->exportCoordinator(),
+                         &ExportCoordinator::exportProgressChanged, &watching, endsNow);
+        QObject::connect(instructions.data(), &QObject::destroyed, &watching, endsNow);
+        QCoro::Task<std::optional<int>> asking = dialogs.alert(question.alert(), ended.get_token());
+        const std::optional<int> answer = co_await asking;
+        if (answer) {
+            co_return *answer == ExportAnswer::stopExporting ? ExportStopAnswer::stopExporting
+                                                             : ExportStopAnswer::keepExporting;
+        }
+    }
+    co_return ExportStopAnswer::exportEnded;
 }
 
 bool isExportRunning(InstructionViewModel& instructions) {

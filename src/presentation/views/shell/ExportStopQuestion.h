@@ -23,8 +23,21 @@ struct ExportStopQuestion {
     AlertRequest alert() const;
 };
 
-// True when the user chose to stop the export. `dialogs` must outlive the task.
-QCoro::Task<bool> askToStopExport(DialogService& dialogs, ExportStopQuestion question);
+enum class ExportStopAnswer {
+    keepExporting,
+    stopExporting,
+    // It ended by itself while the user was asked (its movie finished, it
+    // failed, or it was stopped from the chat), and the question went
+    // unanswered; also when none was running.
+    exportEnded,
+};
+
+// Asks `question` about the export of `instructions`, for as long as it
+// runs: a question that says an export is running is never left up once it
+// is not. `dialogs` must outlive the task.
+QCoro::Task<ExportStopAnswer> askToStopExport(DialogService& dialogs,
+                                              QPointer<InstructionViewModel> instructions,
+                                              ExportStopQuestion question);
 
 // Whether an export of `instructions` is being rendered, started from the
 // chat bar, the menus or an instruction.

@@ -15,9 +15,11 @@
 #include "presentation/views/shell/UpdateAlerts.h"
 
 #include <QFile>
+#include <QMetaObject>
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -249,13 +251,23 @@ void MainWindowCommands::attach(EditorGraph& graph) {
     // one has returned, and each handler clears the request it answers.
     connect(&graph.mainViewModel(), &MainViewModel::showSaveDialogChanged, this,
             &MainWindowCommands::showSaveDialogIfAsked, Qt::QueuedConnection);
-    connect(
-        &graph.instructionViewModel().exportCoordinator(),
-        &ExportCoordinator::exportSaveRequestChanged, this,
-        [this] {
-            startUncounted([self = QPointer(this)](std::stop_token) { return settleExport(self); });
-        },
-        Qt::QueuedConnection);
+    ExportCoordinator& coordinator = graph.instructionViewModel().exportCoordinator();
+    connect(&coordinator, &ExportCoordinator::exportSaveRequestChanged, this, [this, &coordinator] {
+        // A request is counted from when it is made, not from when its
+        // panel opens, so that no command waiting for it slips in before.
+        auto settling = std::make_shared<HoldCount::Hold>();
+        if (coordinator.exportSaveRequest()) {
+            *settling = exportsSettling_.hold();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, settling] {
+                startUncounted([self = QPointer(this), settling](std::stop_token) {
+                    return settleExport(self, std::move(*settling));
+                });
+            },
+            Qt::QueuedConnection);
+    });
     connect(&graph.tutorialNotifier(), &TutorialNotifier::showTutorial, this, [this] {
         start([self = QPointer(this)](std::stop_token) {
             return restartTutorialAfterConfirming(self);
@@ -507,7 +519,11 @@ QCoro::Task<void> MainWindowCommands::presentAddFilePanel() {
 }
 
 QCoro::Task<void> MainWindowCommands::settleExportSaveRequest() {
-    return settleExport(QPointer(this));
+    return settleExport(QPointer(this), exportsSettling_.hold());
+}
+
+QCoro::Task<void> MainWindowCommands::untilExportsSettled() {
+    return untilExportsSettled(QPointer(this));
 }
 
 QCoro::Task<bool> MainWindowCommands::confirmDiscard(QPointer<MainWindowCommands> self) {
@@ -562,16 +578,29 @@ QCoro::Task<bool> MainWindowCommands::confirmExportStopped(QPointer<MainWindowCo
         co_return false;
     }
     const QPointer<InstructionViewModel> instructions(&self->graph_->instructionViewModel());
-    if (!isExportRunning(*instructions)) {
-        co_return true;
-    }
-    QCoro::Task<bool> asking = askToStopExport(*self->dialogs_, std::move(question));
-    if (!co_await asking || !self) {
+    QCoro::Task<ExportStopAnswer> asking =
+        askToStopExport(*self->dialogs_, instructions, std::move(question));
+    const ExportStopAnswer answer = co_await asking;
+    if (!self || answer == ExportStopAnswer::keepExporting) {
         co_return false;
     }
-    QCoro::Task<void> stopping = stopExport(instructions);
-    co_await stopping;
+    if (answer == ExportStopAnswer::stopExporting) {
+        QCoro::Task<void> stopping = stopExport(instructions);
+        co_await stopping;
+    }
+    // An export that finished by itself (while asked, or just as it was told
+    // to stop) first has its movie placed, its panel alone on the screen;
+    // then the command goes on as it does when none runs.
+    QCoro::Task<void> settling = untilExportsSettled(self);
+    co_await settling;
     co_return !self.isNull();
+}
+
+QCoro::Task<void> MainWindowCommands::untilExportsSettled(QPointer<MainWindowCommands> self) {
+    while (self && self->exportsSettling_.isHeld()) {
+        QCoro::Task<void> settling = self->exportsSettling_.untilReleased();
+        co_await settling;
+    }
 }
 
 QCoro::Task<MainWindowCommands::Replacing>
@@ -753,12 +782,13 @@ QCoro::Task<void> MainWindowCommands::addFilesWithPanel(QPointer<MainWindowComma
     co_await adding;
 }
 
-QCoro::Task<void> MainWindowCommands::settleExport(QPointer<MainWindowCommands> self) {
+QCoro::Task<void> MainWindowCommands::settleExport(QPointer<MainWindowCommands> self,
+                                                   HoldCount::Hold settling) {
     if (!self || self->graph_ == nullptr) {
         co_return;
     }
     QCoro::Task<TurnQueue::Turn> waiting = self->exportTurns_.waitForTurn();
-    const TurnQueue::Turn turn = co_await waiting;
+    TurnQueue::Turn turn = co_await waiting;
     if (!self || self->dialogs_ == nullptr) {
         co_return;
     }
@@ -773,7 +803,12 @@ QCoro::Task<void> MainWindowCommands::settleExport(QPointer<MainWindowCommands> 
         }
         // A project handed over while the panel was open opens first: its
         // opening empties the chat, which is then told what became of the
-        // movie.
+        // movie. Its opening waits for no more than the answer, and so does
+        // the next movie's panel, which that opening may be waiting for.
+        if (self->projectsFromOutside_.isHeld()) {
+            settling = HoldCount::Hold();
+            turn = TurnQueue::Turn();
+        }
         QCoro::Task<void> opening = self->projectsFromOutside_.untilReleased();
         co_await opening;
         if (!self) {

@@ -82,8 +82,10 @@ public:
     // Each of these first asks whether to stop a running export, which the
     // new project would end, and goes on only once it is stopped; Keep
     // Exporting leaves the project and its export as they are, so that the
-    // movie comes to its save panel and is told of in its own chat. Then
-    // unsaved work is settled (confirmDiscardChanges).
+    // movie comes to its save panel and is told of in its own chat. An
+    // export that ends while the user is asked takes the question with it:
+    // its movie's panel comes first, alone, and the command then goes on as
+    // with no export. Then unsaved work is settled (confirmDiscardChanges).
     QCoro::Task<void> newProjectWithConfirmation();
     QCoro::Task<void> openProjectWithConfirmation();
     // Opens the project folder `folder` as Open does with the folder its
@@ -98,9 +100,15 @@ public:
     QCoro::Task<void> presentAddFilePanel();
     // Asks where a finished export goes, moves it there and says so in the
     // chat, then lets the tutorial move on. One request at a time: a request
-    // that comes while another is being settled waits for it. The answer is
+    // that comes while another is being settled waits for it, or only for
+    // its answer while that waits for a project from outside. The answer is
     // for the movie the panel was opened for, whatever was opened meanwhile.
     QCoro::Task<void> settleExportSaveRequest();
+    // Completes once no finished export waits for its panel or for what its
+    // answer does (at once when none does), so that whatever asks next is
+    // alone on the screen. A project on its way from outside waits for the
+    // answer only, since the answer waits for it.
+    QCoro::Task<void> untilExportsSettled();
     // A project is on its way from outside the window (a later start handed
     // its folder over): until the hold is dropped, an export's panel answered
     // meanwhile has its movie placed, and told of, after that project has
@@ -139,9 +147,11 @@ private:
     chooseProjectFolder(QPointer<MainWindowCommands> self, FilePanelRequest request);
     static QCoro::Task<bool> confirmDiscard(QPointer<MainWindowCommands> self);
     // True when no export runs, or the user had it stopped, asked with
-    // `question`; then it has ended.
+    // `question`, or it ended while asked; then it has ended, and its movie
+    // has been asked about.
     static QCoro::Task<bool> confirmExportStopped(QPointer<MainWindowCommands> self,
                                                   ExportStopQuestion question);
+    static QCoro::Task<void> untilExportsSettled(QPointer<MainWindowCommands> self);
     // What the user said to replacing the open project.
     enum class Replacing { confirmed, exportKept, workKept };
     // The one guard of everything that replaces the open project: a running
@@ -156,7 +166,8 @@ private:
     static QCoro::Task<void> saveWithPanel(QPointer<MainWindowCommands> self, bool saveAs);
     static QCoro::Task<void> openWithPanel(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> addFilesWithPanel(QPointer<MainWindowCommands> self);
-    static QCoro::Task<void> settleExport(QPointer<MainWindowCommands> self);
+    static QCoro::Task<void> settleExport(QPointer<MainWindowCommands> self,
+                                          HoldCount::Hold settling);
 
     struct CommandAction {
         WindowCommand command;
@@ -172,6 +183,8 @@ private:
     std::unique_ptr<CheckForUpdatesViewModel> updateCheck_;
     // Finished exports are settled one after the other.
     TurnQueue exportTurns_;
+    // From a save request to the end of what its panel's answer does.
+    HoldCount exportsSettling_;
     HoldCount projectsFromOutside_;
     std::optional<TaskHandle> lastTask_;
     std::optional<QUrl> supportSite_;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 using namespace vexel;
@@ -245,6 +246,11 @@ QCoro::Task<void> keepChoice(QCoro::Task<std::vector<std::filesystem::path>> pan
     *chosen = co_await panel;
 }
 
+QCoro::Task<void> keepOutcome(QCoro::Task<std::optional<int>> asking,
+                              std::optional<std::optional<int>>* outcome) {
+    *outcome = co_await asking;
+}
+
 QMessageBox* shownQuestion() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
@@ -255,10 +261,11 @@ QMessageBox* shownQuestion() {
 }
 
 // Whoever asks is answered whatever becomes of the question: the button
-// clicked, or, when the window goes with the question and a panel still open
-// over it (the editor torn down meanwhile), no answer, rather than a wait
-// that never ends.
-TEST(QtDialogServiceTest, AQuestionIsAnsweredByItsButtonAndEndsUnansweredWhenItsWindowGoes) {
+// clicked, or, when what it asks is no longer so, or the window goes with the
+// question and a panel still open over it (the editor torn down meanwhile),
+// no answer, rather than a wait that never ends.
+TEST(QtDialogServiceTest,
+     AQuestionIsAnsweredByItsButtonAndEndsUnansweredWhenWithdrawnOrItsWindowGoes) {
     const AlertRequest question{QStringLiteral("Vexel"),
                                 QStringLiteral("Replace it?"),
                                 {},
@@ -281,6 +288,42 @@ TEST(QtDialogServiceTest, AQuestionIsAnsweredByItsButtonAndEndsUnansweredWhenIts
     QTest::mouseClick(*replace, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(answer, std::optional(0));
+
+    // Withdrawn while up: taken down, unanswered.
+    const std::optional<std::optional<int>> noAnswer(std::in_place);
+    std::stop_source untrue;
+    std::optional<std::optional<int>> withdrawn;
+    QCoro::Task<void> withdrawing =
+        keepOutcome(dialogs.alert(question, untrue.get_token()), &withdrawn);
+    test::settle();
+    const QPointer<QMessageBox> up = shownQuestion();
+    ASSERT_NE(up, nullptr);
+    untrue.request_stop();
+    test::settle();
+    EXPECT_EQ(withdrawn, noAnswer);
+    EXPECT_TRUE(up.isNull() || !up->isVisible());
+    EXPECT_EQ(shownQuestion(), nullptr);
+    // Answered in the same moment as it is withdrawn: the answer stands.
+    std::stop_source late;
+    std::optional<std::optional<int>> raced;
+    QCoro::Task<void> racing = keepOutcome(dialogs.alert(question, late.get_token()), &raced);
+    test::settle();
+    box = shownQuestion();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Replace")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    late.request_stop();
+    test::settle();
+    EXPECT_EQ(raced, std::optional<std::optional<int>>(0));
+    // Withdrawn before it is asked: never shown.
+    std::optional<std::optional<int>> never;
+    QCoro::Task<void> unasked = keepOutcome(dialogs.alert(question, untrue.get_token()), &never);
+    test::settle();
+    EXPECT_EQ(never, noAnswer);
+    EXPECT_EQ(shownQuestion(), nullptr);
 
     std::optional<int> unanswered;
     std::optional<std::vector<std::filesystem::path>> chosen;
