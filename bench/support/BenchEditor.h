@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
             }
         }
         co_return -1;
+    }
+    QCoro::Task<std::optional<int>> alert(AlertRequest request, std::stop_token) override {
+        QCoro::Task<int> asking = alert(std::move(request));
+        co_return co_await asking;
     }
     QCoro::Task<std::vector<std::filesystem::path>> filePanel(FilePanelRequest) override {
         co_return std::vector<std::filesystem::path>{};
