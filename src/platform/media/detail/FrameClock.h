@@ -66,15 +66,16 @@ public:
     // When the picture stamped `stamp` shows, judged among `around`: the
     // stamps of the pictures around it, itself among them. It shows at the
     // time within half a tick of it of the phase that it and the pictures
-    // next to it keep, where they are several in a row, at the cadence's
-    // rate, twice it or any other a camera or the stream gives: of such
-    // runs, the one with the nearer pictures, else the longer, else the
-    // stream's own, else the one whose times lie nearer its pictures'
-    // stamps. A run goes on across a single picture off it (a hiccup) to
-    // those beyond, where they keep it several in a row or up to the first
-    // or last stamp of `around`. Else the picture shows at its own time. `newStamp`: a stamp after
-    // which the cadence may have gone on from itself (a key frame's), whose
-    // phase is taken where it holds as many.
+    // next to it keep, where they are several in a row at the cadence's
+    // rate or twice it, or more at any other rate a camera or the stream
+    // gives (a piece joined on): of such runs, the one with the nearer
+    // pictures, else the longer, else the stream's own, else the one whose
+    // times lie nearer its pictures' stamps. A run goes on across a single
+    // picture off it (a hiccup, which keeps its own time) to those beyond,
+    // where they keep it several in a row, or all but one as many up to the
+    // first or last of `around`. Else the picture shows at its own time.
+    // `newStamp`: a stamp after which the cadence may have gone on from
+    // itself (a key frame's), whose phase is taken where it holds as many.
     MediaTime time(std::int64_t stamp, std::span<const std::int64_t> around,
                    std::optional<std::int64_t> newStamp) const;
     // The earliest the picture stamped `stamp` may show, whatever its
