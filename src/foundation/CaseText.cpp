@@ -1,17 +1,16 @@
 #include "foundation/CaseText.h"
 
+#include "foundation/HexDigits.h"
 #include "foundation/UnicodeText.h"
 
 namespace vexel::casetext {
 
 namespace {
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
 void appendHexEscape(std::string& out, unsigned value) {
     out += "\\u{";
-    out += hexDigits[(value >> 4) & 0xF];
-    out += hexDigits[value & 0xF];
+    out += hex::kDigits[(value >> 4) & 0xF];
+    out += hex::kDigits[value & 0xF];
     out += '}';
 }
 

@@ -1,29 +1,17 @@
 #include "data/persistence/FileURL.h"
 
+#include "foundation/HexDigits.h"
+
 namespace vexel::fileurl {
 
 namespace {
 
 constexpr std::string_view kScheme = "file://";
-constexpr const char* kHexDigits = "0123456789ABCDEF";
 
 bool keptAsIs(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
            byte == '~' || byte == '/';
-}
-
-int hexValue(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -36,8 +24,8 @@ std::string of(const std::filesystem::path& path) {
             url += c;
         } else {
             url += '%';
-            url += kHexDigits[byte >> 4];
-            url += kHexDigits[byte & 0x0F];
+            url += hex::kDigits[byte >> 4];
+            url += hex::kDigits[byte & 0x0F];
         }
     }
     return url;
@@ -58,8 +46,8 @@ std::optional<std::filesystem::path> pathOf(std::string_view url) {
             path += encoded[at];
             continue;
         }
-        const int high = at + 2 < encoded.size() ? hexValue(encoded[at + 1]) : -1;
-        const int low = high >= 0 ? hexValue(encoded[at + 2]) : -1;
+        const int high = at + 2 < encoded.size() ? hex::valueOf(encoded[at + 1]) : -1;
+        const int low = high >= 0 ? hex::valueOf(encoded[at + 2]) : -1;
         if (low < 0) {
             return std::nullopt;
         }
