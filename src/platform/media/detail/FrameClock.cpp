@@ -131,9 +131,6 @@ FrameClock::FrameClock(const AVStream& stream, std::optional<FrameCadence> caden
     if (grids_.empty()) {
         return;
     }
-    if (!grids_.front().whole()) {
-        grid_ = grids_.front();
-    }
     const MediaTime& step = cadence->step;
     if (step.timescale() <= std::numeric_limits<std::int32_t>::max() / 2) {
         add(FrameCadence{cadence->origin, MediaTime(step.value(), 2 * step.timescale())});
@@ -334,19 +331,20 @@ MediaTime FrameClock::timeNear(std::int64_t stamp, std::int64_t offset, const Gr
 }
 
 MediaTime FrameClock::time(std::int64_t stamp) const {
-    if (!grid_ || !grid_->originPhase || !withinReach(stamp)) {
+    const Grid* grid = ownGrid();
+    if (!grid || !grid->originPhase || !withinReach(stamp)) {
         return ownTime(stamp);
     }
-    const std::int64_t frame = 2 * grid_->ticks;
+    const std::int64_t frame = 2 * grid->ticks;
     std::int64_t offset =
-        (*grid_->originPhase - CadencePhases::phaseOf(stamp, grid_->ticks, grid_->parts)) % frame;
+        (*grid->originPhase - CadencePhases::phaseOf(stamp, grid->ticks, grid->parts)) % frame;
     offset += offset > frame / 2 ? -frame : offset <= -frame / 2 ? frame : 0;
     // Within half a tick, both ends included: muxers round halves away from
     // zero.
-    if (offset > grid_->parts || offset < -grid_->parts) {
+    if (offset > grid->parts || offset < -grid->parts) {
         return ownTime(stamp);
     }
-    return timeNear(stamp, offset, *grid_);
+    return timeNear(stamp, offset, *grid);
 }
 
 FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::int64_t> shown,
@@ -558,7 +556,7 @@ MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> aro
 
 MediaTime FrameClock::earliestTime(std::int64_t stamp) const {
     // A damaged file's stamp so far out has no cadence to stand off.
-    if (!grid_ || !withinReach(stamp)) {
+    if (!ownGrid() || !withinReach(stamp)) {
         return ownTime(stamp);
     }
     if (base_.den <= std::numeric_limits<std::int32_t>::max() / 2) {
@@ -571,7 +569,7 @@ std::int64_t FrameClock::lastStampAtOrBefore(const MediaTime& time) const {
     const MediaTime onClock = time + origin_;
     std::int64_t stamp =
         av_rescale_q_rnd(onClock.value(), AVRational{1, onClock.timescale()}, base_, AV_ROUND_DOWN);
-    if (grid_ && withinReach(stamp) && earliestTime(stamp + 1) <= time) {
+    if (ownGrid() && withinReach(stamp) && earliestTime(stamp + 1) <= time) {
         ++stamp;
     }
     return stamp;

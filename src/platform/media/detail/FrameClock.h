@@ -144,12 +144,14 @@ private:
     // there; the stamp's own time when that does not fit.
     MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
     MediaTime ownTime(std::int64_t stamp) const;
+    // The stream's cadence, where its frames are of no whole number of ticks:
+    // the one a picture judged alone keeps.
+    const Grid* ownGrid() const {
+        return !grids_.empty() && !grids_.front().whole() ? grids_.data() : nullptr;
+    }
 
     AVRational base_;
     MediaTime origin_;
-    // The stream's cadence, where its frames are of no whole number of ticks:
-    // the one a picture judged alone keeps.
-    std::optional<Grid> grid_;
     // The cadences a picture judged among its neighbours may keep: the
     // stream's (whole or not), at twice its rate (a game recorded at 30 a
     // second, then at 60, keeps one phase of 60 where it keeps two of 30),
