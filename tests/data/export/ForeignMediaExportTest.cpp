@@ -664,7 +664,47 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
                           .video = piece,
                           .audio = ForeignAudio{.encoder = "pcm_s16le", .seconds = sound}});
     }
+    // `count` frames at `rate` / `per` a second, numbered from `first`.
+    auto framesAt = [&](int rate, int per, int count, int first) {
+        ForeignMedia media = threeSeconds(rate, per, first);
+        media.video->frameCount = count;
+        return media;
+    };
+    // 30 a second, the first `steady` frames regular, each later one up to
+    // 5 ms either side of its time.
+    auto steadyThenWander = [&](int steady) {
+        ForeignVideo video = numbered("libx264", 30, x264);
+        video.frameCount = 90;
+        video.secondsAt = [steady](int i) {
+            // Those that wander are stored to the millisecond they came at.
+            return i < steady ? i / 30.0 : (std::round(i * 1000 / 30.0) + (i * 37) % 11 - 5) / 1000;
+        };
+        return ForeignMedia{.container = "mp4", .video = video};
+    };
+    // 29.97 a second, the second frame 1 ms late.
+    ForeignVideo ntscLate = numbered("libx264", 30000, x264, 1001);
+    ntscLate.frameCount = 90;
+    ntscLate.secondsAt = [](int i) { return i * 1001 / 30000.0 + (i == 1 ? 0.001 : 0.0); };
     const std::vector<Case> cases{
+        // A short piece between two longer ones; a steady start before a
+        // wander; one late stamp near a 29.97 file's start; near rates
+        // joined early; and hiccups among a file's last three frames.
+        {"short piece between.mkv",
+         "matroska",
+         {framesAt(30, 1, 60, 0), framesAt(24, 1, 7, 60), framesAt(30, 1, 60, 67)},
+         {2, 0.291667, 2}},
+        {"steady then wander.mkv", "matroska", {steadyThenWander(10)}},
+        {"29.97 one late.mkv", "matroska", {{.container = "mp4", .video = ntscLate}}},
+        {"30 then 29.97 early.mkv",
+         "matroska",
+         {framesAt(30, 1, 10, 0), framesAt(30000, 1001, 80, 10)},
+         {1.0 / 3, 80 * 1001 / 30000.0}},
+        {"late before the last.mkv",
+         "matroska",
+         {{.container = "mp4", .video = late("libx264", x264, 0.001, 178, 180)}}},
+        {"late twice at the end.mkv",
+         "matroska",
+         {{.container = "mp4", .video = late("libx264", x264, 0.004, 175, 180, 3)}}},
         {"game.mkv",
          "matroska",
          {{.container = "mp4",
@@ -717,6 +757,7 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
         // MPEG-4.
         std::vector<MediaTime> shows;
         MediaTime pieceStart = MediaTime::zero();
+        double joinedSeconds = 0;
         std::vector<std::filesystem::path> files{folder / c.name};
         std::vector<std::filesystem::path> written;
         for (const ForeignMedia& piece : c.pieces) {
@@ -731,8 +772,10 @@ TEST(ForeignMediaExport, FramesOnAMillisecondClockShowAtTheirOwnTimesWholeSplitA
             const MediaTime pictureEnd = shows.back() + MediaTime(1, 30);
             // Matroska's segment lasts as long as its longest stream.
             if (written.size() < c.seconds.size()) {
-                pieceStart =
-                    pieceStart + MediaTime(std::llround(c.seconds[written.size()] * 600), 600);
+                // The joining list's lengths add up in microseconds; the
+                // file's clock holds the sum to the millisecond.
+                joinedSeconds += c.seconds[written.size()];
+                pieceStart = MediaTime(std::llround(joinedSeconds * 1000), 1000);
             } else {
                 pieceStart =
                     piece.audio

@@ -174,6 +174,22 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
         }
         return times;
     };
+    // 29.97 a second, the second picture 1 ms late; and ten pictures at
+    // 30, then each up to 5 ms either side of its time, stored to the
+    // millisecond as the file will hold them.
+    auto ntscOneLate = [&] {
+        std::vector<MediaTime> times = atRate(90, 1001, 30000, MediaTime::zero());
+        times[1] = MediaTime(std::lround(1001 / 30.0) + 1, 1000);
+        return times;
+    };
+    auto steadyThenWander = [&] {
+        std::vector<MediaTime> times = atRate(10, 1, 30, MediaTime::zero());
+        for (int k = 10; k < 90; ++k) {
+            const int off = (k * 37) % 11 - 5;
+            times.push_back(MediaTime(std::lround(k * 1000 / 30.0) + off, 1000));
+        }
+        return times;
+    };
     const MediaTime three(3, 1);
     const std::vector<std::pair<std::string, std::vector<MediaTime>>> kept{
         {"hiccup", lateAt(120, {{45, 4}})},
@@ -189,6 +205,13 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
          joined({atRate(90, 1001, 30000, MediaTime::zero()), atRate(90, 1, 30, three)})},
         {"wander", wander(90)},
         {"wander after 20", wander(20)},
+        {"hiccup before the last", lateAt(180, {{178, 1}})},
+        {"two hiccups ending before the last", lateAt(180, {{175, 4}, {178, 4}})},
+        {"short piece between",
+         joined({atRate(60, 1, 30, MediaTime::zero()), atRate(7, 1, 24, MediaTime(2, 1)),
+                 atRate(60, 1, 30, MediaTime(55, 24))})},
+        {"29.97 with one late", ntscOneLate()},
+        {"steady then wander", steadyThenWander()},
     };
     for (const auto& [name, times] : kept) {
         vexel::testing::ForeignVideo video{.width = 160,
@@ -221,8 +244,9 @@ TEST(VariableFrameRate, OnAMillisecondClockEachFrameShowsAtItsOwnTimeForItsOwnSp
             }
         }
 
-        // Read from any of its frames on, a piece starts with that frame.
-        for (std::size_t i = 1; i < frames.size(); i += 4) {
+        // Read from any of its frames on, a piece starts with that frame:
+        // every fourth, and each of the last few.
+        for (std::size_t i = 1; i < frames.size(); i += i + 8 >= frames.size() ? 1 : 4) {
             AssetReader piece(asset, video,
                               {.timeRange = MediaTimeRange{c.times[i], MediaTime(1, 10)}});
             ASSERT_TRUE(piece.startReading());

@@ -1,8 +1,11 @@
 #include "platform/media/detail/FrameClock.h"
 
 #include "platform/media/detail/CadencePhases.h"
+#include "platform/media/detail/CadenceSegmentation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -32,11 +35,11 @@ constexpr std::size_t kShortestRun = 4;
 // that cadence where most of them keep none: a steady start before pictures
 // taken whenever they came, which are that many in a row about never.
 constexpr std::size_t kSteadyRun = 2 * kShortestRun;
-// How much nearer its stamps, in ticks on average, one rate's times must lie
-// to be taken for another's that holds as many: rates the stream's header
-// rounds (23.976 written as 22082/921) lie as near as a camera's own.
-constexpr double kCloser = 1.0 / 1024;
-
+// What a piece costs, in halves of a picture (see CadenceSegmentation): one
+// of the stream's own cadence on its known phase is worth holding from
+// kShortestRun pictures on, any other from kSteadyRun on.
+constexpr int kOwnPieceCost = 2 * static_cast<int>(kShortestRun) - 1;
+constexpr int kPieceCost = 2 * static_cast<int>(kSteadyRun) - 1;
 // The rates cameras, phones and screen recorders take pictures at.
 constexpr AVRational kCameraRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
                                        {30, 1},       {48, 1}, {50, 1}, {60000, 1001},
@@ -81,15 +84,6 @@ struct FrameTicks {
     }
 };
 
-// How many of a stream's first pictures must keep one phase of a rate for it
-// to count: a third, so that a recording joined from pieces within them, or
-// one whose frames alternate between two phases of a rate half their own (60
-// a second counted at 30), still does; pictures taken whenever they came come
-// nowhere near it by chance.
-int keepingThreshold(std::size_t around) {
-    return std::max<int>(3, static_cast<int>((around + 2) / 3));
-}
-
 // `value`'s inverse modulo `modulus`, which it has no common factor with.
 std::int64_t inverseModulo(std::int64_t value, std::int64_t modulus) {
     Wide r0 = modulus;
@@ -131,17 +125,13 @@ FrameClock::FrameClock(const AVStream& stream, std::optional<FrameCadence> caden
     if (grids_.empty()) {
         return;
     }
-    const MediaTime& step = cadence->step;
-    if (step.timescale() <= std::numeric_limits<std::int32_t>::max() / 2) {
-        add(FrameCadence{cadence->origin, MediaTime(step.value(), 2 * step.timescale())});
-    }
-    ownGrids_ = grids_.size();
+    const std::size_t own = grids_.size();
     // Pieces joined after the first may keep any other rate, from whatever
     // phase they begin on.
     for (const AVRational rate : ratesToTry(stream)) {
         add(FrameCadence{MediaTime::zero(), MediaTime(rate.den, rate.num)});
     }
-    for (std::size_t i = ownGrids_; i < grids_.size(); ++i) {
+    for (std::size_t i = own; i < grids_.size(); ++i) {
         grids_[i].originPhase.reset();
     }
 }
@@ -202,94 +192,127 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
     if (!standsOffPictures(stream) || stamps.empty()) {
         return std::nullopt;
     }
-    const int threshold = keepingThreshold(stamps.size());
-    struct Held {
+    // Each rate's reading of them: how many its pieces hold, how much that
+    // reading is worth (what its pieces hold less what they cost, see
+    // CadenceSegmentation), and its first and longest pieces. Pieces joined
+    // on at another phase of a rate, or with hiccups, count as it; a near
+    // rate holds a rate's pictures only a piece at a time, and so is worth
+    // less. Of readings worth as much, the longer piece, then the one with
+    // more room to spare, tells.
+    struct Reading {
         AVRational rate;
         FrameTicks frame;
-        int most;
+        std::size_t held = 0;
+        double worth = 0;
+        CadenceSegmentation::Held longest;
+        std::optional<CadenceSegmentation::Held> first;
+        std::int64_t parts = 1;
     };
-    std::optional<Held> best;
-    for (const AVRational rate : ratesToTry(stream)) {
-        const FrameTicks frame(rate, stream.time_base);
-        if (!frame.countable()) {
-            continue;
-        }
-        const CadencePhases phases(frame.numerator, frame.denominator, stamps);
-        const int most = phases.mostKept().stamps;
-        if (most < threshold || (best && most <= best->most)) {
-            continue;
-        }
-        // Where one phase is kept by most, so is the cadence.
-        const int keeping = 2 * static_cast<std::size_t>(most) > stamps.size()
-                                ? most
-                                : phases.keptByAtLeast(threshold);
-        if (2 * static_cast<std::size_t>(keeping) > stamps.size()) {
-            best = Held{rate, frame, most};
-        }
-        // No rate holds more than all of them.
-        if (best && static_cast<std::size_t>(best->most) == stamps.size()) {
-            break;
-        }
-    }
-    // The cadence of `rate` through `phase`, its origin on that phase.
-    auto cadenceAt = [&](AVRational rate, const FrameTicks& frame, std::int64_t phase) {
-        const MediaTime step(rate.den, rate.num);
-        if (phase == 0) {
-            return FrameCadence{MediaTime::zero(), step};
-        }
-        const auto onPhase = std::find_if(stamps.begin(), stamps.end(), [&](std::int64_t stamp) {
-            return CadencePhases::phaseOf(stamp, frame.numerator, frame.denominator) == phase;
-        });
-        const std::int64_t tick =
-            onPhase != stamps.end()
-                ? *onPhase
-                : static_cast<std::int64_t>(Wide{phase / 2} *
-                                            inverseModulo(frame.denominator, frame.numerator) %
-                                            frame.numerator);
-        return FrameCadence{timeOf(tick, stream.time_base), step};
-    };
-    if (best) {
-        const FrameTicks& frame = best->frame;
-        const CadencePhases phases(frame.numerator, frame.denominator, stamps);
-        const std::int64_t firstPhase = phases.phaseOf(stamps.front());
-        const std::int64_t preferred[] = {0, firstPhase};
-        return cadenceAt(best->rate, frame, phases.mostKept(preferred).phase);
-    }
-    // Else the longest run in a row on one phase of a camera's rate, where
-    // it is long enough.
-    struct Steady {
-        AVRational rate;
-        FrameTicks frame;
-        std::int64_t phase = 0;
-        int pictures = 0;
-    };
-    std::optional<Steady> steadiest;
-    for (const AVRational rate : kCameraRates) {
+    std::vector<Reading> most;
+    std::vector<Reading> steady;
+    const std::vector<AVRational> rates = ratesToTry(stream);
+    for (std::size_t index = 0; index < rates.size(); ++index) {
+        const AVRational rate = rates[index];
         const FrameTicks frame(rate, stream.time_base);
         const std::optional<Grid> grid = gridOf(
             stream.time_base, FrameCadence{MediaTime::zero(), MediaTime(rate.den, rate.num)});
         if (!grid) {
             continue;
         }
-        for (std::size_t i = 0; i < stamps.size();) {
-            const Run run = longestRun(stamps[i], stamps, *grid, std::nullopt);
-            if (!steadiest || run.pictures > steadiest->pictures) {
-                const std::int64_t units = 2 * grid->ticks;
-                const std::int64_t phase =
-                    ((CadencePhases::phaseOf(stamps[i], grid->ticks, grid->parts) + run.offset) %
-                         units +
-                     units) %
-                    units;
-                steadiest = Steady{rate, frame, phase, run.pictures};
+        // Encoders number frames from the clock's zero: a piece through it
+        // is that of the stream's cadence, and a hiccup in it no other's.
+        const CadenceSegmentation::Line line{grid->ticks, grid->parts, std::int64_t{0}, kPieceCost,
+                                             kOwnPieceCost};
+        const std::vector<std::optional<CadenceSegmentation::Held>> pieces =
+            CadenceSegmentation::segment(stamps, std::span(&line, 1));
+        Reading reading{rate, frame, 0, 0, {}, {}, grid->parts};
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!pieces[i]) {
+                continue;
             }
-            // The pictures of a long run give about the same run again.
-            i += std::max<std::size_t>(1, static_cast<std::size_t>(run.pictures) / 2);
+            ++reading.held;
+            if (i == 0 || !pieces[i - 1] || pieces[i - 1]->phase != pieces[i]->phase) {
+                ++count;
+            }
+            if (pieces[i]->pictures > reading.longest.pictures) {
+                reading.longest = *pieces[i];
+            }
+            reading.first = reading.first.value_or(*pieces[i]);
+        }
+        reading.worth = static_cast<double>(2 * reading.held) -
+                        static_cast<double>(kPieceCost) * static_cast<double>(count);
+        const bool camera = index < std::size(kCameraRates);
+        if (camera && reading.longest.pictures >= kSteadyRun) {
+            steady.push_back(reading);
+        }
+        if (2 * reading.held > stamps.size()) {
+            most.push_back(reading);
         }
     }
-    if (!steadiest || steadiest->pictures < static_cast<int>(kSteadyRun)) {
+    // A rate a whole number of times another holds every picture the slower
+    // one does, on every other phase or so, and pictures taken whenever
+    // they came more often: it is the stream's only where it holds a piece's
+    // worth more.
+    const AVRational header = stream.r_frame_rate;
+    auto isHeader = [&](const Reading& reading) {
+        return header.num > 0 && header.den > 0 &&
+               Wide{reading.rate.num} * header.den == Wide{header.num} * reading.rate.den;
+    };
+    auto better = [&](const Reading& a, const Reading& b) {
+        const bool aFaster = Wide{a.rate.num} * b.rate.den > Wide{b.rate.num} * a.rate.den;
+        const Reading& faster = aFaster ? a : b;
+        const Reading& slower = aFaster ? b : a;
+        const Wide over = Wide{faster.rate.num} * slower.rate.den;
+        const Wide under = Wide{slower.rate.num} * faster.rate.den;
+        if (over != under && over % under == 0) {
+            const bool fasterHoldsMore = faster.held >= slower.held + kSteadyRun;
+            return &(fasterHoldsMore ? faster : slower) == &a;
+        }
+        // The header's rate, unless another is worth a piece more.
+        if (isHeader(a) != isHeader(b) &&
+            std::abs(a.worth - b.worth) < static_cast<double>(2 * kSteadyRun)) {
+            return isHeader(a);
+        }
+        if (a.worth != b.worth) {
+            return a.worth > b.worth;
+        }
+        if (a.longest.pictures != b.longest.pictures) {
+            return a.longest.pictures > b.longest.pictures;
+        }
+        return Wide{a.longest.room} * b.parts > Wide{b.longest.room} * a.parts;
+    };
+    auto pick = [&](const std::vector<Reading>& readings) -> const Reading* {
+        const Reading* found = nullptr;
+        for (const Reading& reading : readings) {
+            found = !found || better(reading, *found) ? &reading : found;
+        }
+        return found;
+    };
+    const Reading* chosen = !most.empty() ? pick(most) : pick(steady);
+    if (!chosen) {
         return std::nullopt;
     }
-    return cadenceAt(steadiest->rate, steadiest->frame, steadiest->phase);
+    // The cadence through the phase of its longest piece, its origin on
+    // that phase: a stamp on it, or the clock's zero.
+    const FrameTicks& frame = chosen->frame;
+    const std::int64_t phase = chosen->first && chosen->first->pictures >= kSteadyRun
+                                   ? chosen->first->phase
+                                   : chosen->longest.phase;
+    const MediaTime step(chosen->rate.den, chosen->rate.num);
+    if (phase == 0) {
+        return FrameCadence{MediaTime::zero(), step};
+    }
+    const auto onPhase = std::find_if(stamps.begin(), stamps.end(), [&](std::int64_t stamp) {
+        return CadencePhases::phaseOf(stamp, frame.numerator, frame.denominator) == phase;
+    });
+    const std::int64_t tick =
+        onPhase != stamps.end()
+            ? *onPhase
+            : static_cast<std::int64_t>(Wide{phase / 2} *
+                                        inverseModulo(frame.denominator, frame.numerator) %
+                                        frame.numerator);
+    return FrameCadence{timeOf(tick, stream.time_base), step};
 }
 
 bool FrameClock::withinReach(std::int64_t stamp) {
@@ -347,211 +370,47 @@ MediaTime FrameClock::time(std::int64_t stamp) const {
     return timeNear(stamp, offset, *grid);
 }
 
-FrameClock::Run FrameClock::longestRun(std::int64_t stamp, std::span<const std::int64_t> shown,
-                                       const Grid& grid, std::optional<std::int64_t> newStamp) {
-    std::vector<std::int64_t> preferred;
-    if (grid.originPhase) {
-        preferred.push_back(*grid.originPhase);
-    }
-    if (newStamp && withinReach(*newStamp)) {
-        preferred.push_back(CadencePhases::phaseOf(*newStamp, grid.ticks, grid.parts));
-    }
-    const std::int64_t frame = 2 * grid.ticks;
-    const std::int64_t half = grid.parts;
-    const std::int64_t at = CadencePhases::phaseOf(stamp, grid.ticks, grid.parts);
-    // Round the circle from the stamp's own place, nearest way.
-    auto offsetTo = [&](std::int64_t phase) {
-        std::int64_t offset = (phase - at) % frame;
-        return offset + (offset > frame / 2 ? -frame : offset <= -frame / 2 ? frame : 0);
-    };
-    std::vector<std::int64_t> offsets;
-    offsets.reserve(shown.size());
-    for (const std::int64_t other : shown) {
-        offsets.push_back(offsetTo(CadencePhases::phaseOf(other, grid.ticks, grid.parts)));
-    }
-    // How far `other` lies from the phase `offset`, in units; within half a
-    // tick, both ends included, it keeps it: muxers round halves away from
-    // zero.
-    auto distance = [&](std::int64_t other, std::int64_t offset) {
-        const std::int64_t apart = other > offset ? other - offset : offset - other;
-        return std::min(apart, frame - apart);
-    };
-    auto keeps = [&](std::int64_t other, std::int64_t offset) {
-        return distance(other, offset) <= half;
-    };
-    const auto self = static_cast<std::size_t>(std::lower_bound(shown.begin(), shown.end(), stamp) -
-                                               shown.begin());
-    const std::size_t after = self < shown.size() && shown[self] == stamp ? self + 1 : self;
-    auto runOf = [&](std::int64_t offset) {
-        Run run{offset, 1, std::numeric_limits<std::int64_t>::max(),
-                static_cast<double>(offset < 0 ? -offset : offset)};
-        auto join = [&](std::size_t i) {
-            ++run.pictures;
-            run.spread += static_cast<double>(distance(offsets[i], offset));
-            run.apart = std::min(run.apart, shown[i] > stamp ? shown[i] - stamp : stamp - shown[i]);
-        };
-        // Whether the pictures from `first` on, one way, keep the phase
-        // long enough in a row to carry a run of their own, or all but one
-        // as many where `shown` ends with them (where the file or what is
-        // read of it begins or ends).
-        auto carries = [&](std::size_t first, bool back) {
-            for (std::size_t k = 0; k < kShortestRun; ++k) {
-                if (back ? first < k : first + k >= shown.size()) {
-                    return k + 1 >= kShortestRun;
-                }
-                if (!keeps(offsets[back ? first - k : first + k], offset)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        // A single picture off the phase is passed over, and counted in the
-        // run, where those beyond it carry a run: a hiccup in a steady
-        // cadence, not a rate near it whose phase the pictures drift off and
-        // on again.
-        std::size_t first = self;
-        for (std::size_t i = self; i > 0;) {
-            if (keeps(offsets[i - 1], offset)) {
-                join(--i);
-            } else if (i > 1 && carries(i - 2, true)) {
-                --i;
-            } else {
-                break;
-            }
-            first = i;
-        }
-        std::size_t last = after;
-        for (std::size_t i = after; i < shown.size();) {
-            if (keeps(offsets[i], offset)) {
-                join(i++);
-            } else if (carries(i + 1, false)) {
-                ++i;
-            } else {
-                break;
-            }
-            last = i;
-        }
-        run.spread /= static_cast<double>(2 * grid.parts) * run.pictures;
-        run.pictures = static_cast<int>((self - first) + (last - after)) + 1;
-        run.firstStamp = first < self ? shown[first] : stamp;
-        run.lastStamp = last > after ? shown[last - 1] : stamp;
-        return run;
-    };
-    auto rank = [&](std::int64_t offset) {
-        const auto preference =
-            std::find_if(preferred.begin(), preferred.end(),
-                         [&](std::int64_t phase) { return offsetTo(phase) == offset; });
-        return preference - preferred.begin();
-    };
-    const auto away = [](std::int64_t offset) { return offset < 0 ? -offset : offset; };
-    // Where two runs meet, a picture on both goes with the nearer pictures:
-    // the cadence goes on from the first picture after a jump, and the last
-    // one before it ends its own. Then the longer run, the phase known for
-    // the stream or the one after a key frame, the one whose times lie
-    // nearer the stamps, the one nearest its own time.
-    auto better = [&](const Run& a, const Run& b) {
-        const bool aLong = a.pictures >= static_cast<int>(kShortestRun);
-        const bool bLong = b.pictures >= static_cast<int>(kShortestRun);
-        if (aLong != bLong) {
-            return aLong;
-        }
-        if (aLong && nearer(a, b) != nearer(b, a)) {
-            return nearer(a, b);
-        }
-        if (a.pictures != b.pictures) {
-            return a.pictures > b.pictures;
-        }
-        if (rank(a.offset) != rank(b.offset)) {
-            return rank(a.offset) < rank(b.offset);
-        }
-        if (closer(a, b) != closer(b, a)) {
-            return closer(a, b);
-        }
-        return away(a.offset) < away(b.offset);
-    };
-    // Only phases through whole ticks, which the stamp's own place is.
-    Run best{0, 0, 0, 0};
-    for (std::int64_t offset = -half + (half % 2); offset <= half; offset += 2) {
-        const Run run = runOf(offset);
-        if (best.pictures == 0 || better(run, best)) {
-            best = run;
-        }
-    }
-    return best;
-}
-
-bool FrameClock::passedOver(std::int64_t stamp, std::span<const std::int64_t> shown,
-                            std::optional<std::int64_t> newStamp) const {
-    const auto self = std::lower_bound(shown.begin(), shown.end(), stamp);
-    if (self == shown.begin()) {
-        return false;
-    }
-    const std::int64_t before = *std::prev(self);
-    for (std::size_t i = 0; i < ownGrids_; ++i) {
-        const Run run = longestRun(before, shown, grids_[i], newStamp);
-        if (run.pictures >= static_cast<int>(kShortestRun) && run.lastStamp > stamp) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool FrameClock::closer(const Run& a, const Run& b) {
-    return a.spread < b.spread - kCloser;
-}
-
 MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> around,
-                           std::optional<std::int64_t> newStamp) const {
+                           std::span<const std::int64_t> keys) const {
     std::vector<std::int64_t> shown(around.begin(), around.end());
     std::erase_if(shown, [](std::int64_t other) { return !withinReach(other); });
     if (!judges_ || !withinReach(stamp) || shown.size() < kShortestRun) {
         return time(stamp);
     }
     std::sort(shown.begin(), shown.end());
-    // Of the long runs of the rates, the one with the nearer pictures (a
-    // picture where two pieces meet goes with its nearer neighbours), else
-    // the one that holds more, else the stream's own cadence (or twice it);
-    // of other rates, the one whose times lie nearer the stamps, else the
-    // rate preferred. Near rates, 29.97 and 30 a second, hold as many for a
-    // while, and a few pictures' stamps may lie nearer either by chance. A
-    // run at a rate other than the stream's own is long only where a piece
-    // of that rate would be: some of its pictures keep one about as often
-    // by chance.
-    auto isOwn = [&](const Grid& grid) {
-        return static_cast<std::size_t>(&grid - grids_.data()) < ownGrids_;
-    };
-    auto better = [&](const Grid& grid, const Run& a, const Grid& than, const Run& b) {
-        if (nearer(a, b) != nearer(b, a)) {
-            return nearer(a, b);
-        }
-        if (a.pictures != b.pictures) {
-            return a.pictures > b.pictures;
-        }
-        if (isOwn(grid) || isOwn(than)) {
-            return isOwn(grid) && !isOwn(than);
-        }
-        return closer(a, b);
-    };
-    const Grid* held = nullptr;
-    Run best;
-    bool ownHolds = false;
-    for (const Grid& grid : grids_) {
-        const Run run = longestRun(stamp, shown, grid, newStamp);
-        const std::size_t shortest = isOwn(grid) ? kShortestRun : kSteadyRun;
-        ownHolds = ownHolds || (isOwn(grid) && run.pictures >= static_cast<int>(kShortestRun));
-        if (run.pictures >= static_cast<int>(shortest) &&
-            (!held || better(grid, run, *held, best))) {
-            held = &grid;
-            best = run;
-        }
+    const auto found = std::lower_bound(shown.begin(), shown.end(), stamp);
+    if (found == shown.end() || *found != stamp) {
+        return time(stamp);
     }
-    // A picture off the stream's own cadence that its run passes over is a
-    // hiccup of it, whatever other rate it may seem to keep with some of
-    // those around it; so is one that keeps no run.
-    if (!held || (!ownHolds && passedOver(stamp, shown, newStamp)) || held->whole()) {
+    const auto self = static_cast<std::size_t>(found - shown.begin());
+    std::vector<char> keyed(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        keyed[i] = std::binary_search(keys.begin(), keys.end(), shown[i]);
+    }
+    // A piece of the stream's own cadence (or twice it) on the phase it is
+    // known to keep is told from chance by a few pictures; any other piece,
+    // at another phase or rate (joined on), by more.
+    std::vector<CadenceSegmentation::Line> lines;
+    lines.reserve(grids_.size());
+    for (const Grid& grid : grids_) {
+        const bool own = isOwn(grid);
+        lines.push_back({grid.ticks, grid.parts, own ? grid.originPhase : std::nullopt, kPieceCost,
+                         own ? kOwnPieceCost : kPieceCost});
+    }
+    const std::optional<CadenceSegmentation::Held> held =
+        CadenceSegmentation::segment(shown, lines, keyed)[self];
+    if (!held) {
         return ownTime(stamp);
     }
-    return timeNear(stamp, best.offset, *held);
+    const Grid& grid = grids_[held->line];
+    if (grid.whole()) {
+        return ownTime(stamp);
+    }
+    const std::int64_t frame = 2 * grid.ticks;
+    std::int64_t offset =
+        (held->phase - CadencePhases::phaseOf(stamp, grid.ticks, grid.parts)) % frame;
+    offset += offset > frame / 2 ? -frame : offset <= -frame / 2 ? frame : 0;
+    return timeNear(stamp, offset, grid);
 }
 
 MediaTime FrameClock::earliestTime(std::int64_t stamp) const {

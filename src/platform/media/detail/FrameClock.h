@@ -44,14 +44,18 @@ public:
     // base, whose ticks do not divide the composition's timescale either.
     static bool standsOffPictures(const AVStream& stream);
     // The cadence that most of `stamps` (those of the stream's first
-    // pictures, in any order) keep: of those rates at which most of them keep
-    // one phase or a few, the first at which one phase holds as many as any;
-    // its origin on that phase, counted from the clock's zero as encoders
-    // number frames where that is the one. Where no rate holds most, the
-    // camera's rate at which most of them in a row keep one phase, where
-    // they are many (a steady start that gives way to pictures taken
-    // whenever they came). Nothing when none holds: the pictures are then
-    // taken whenever they came, and keep their stamps.
+    // pictures, in any order) keep: of the rates whose pieces (read as the
+    // pictures around one are, from the clock's zero) hold more than half
+    // of them, the one whose reading is worth the most; the header's rate
+    // unless another is worth a piece more, and of two rates one a whole
+    // number of times the other, the slower unless the faster holds a
+    // piece more. Its origin on the phase of the stamps' first piece, where
+    // that is long enough to tell, else of their longest, counted from the
+    // clock's zero as encoders number frames where that is the one. Where
+    // no rate holds most, the camera's rate whose pieces are worth the most
+    // of those with a piece of 8 or more: a steady start that gives way to
+    // pictures taken whenever they came. Nothing when none holds: the
+    // pictures are then taken whenever they came, and keep their stamps.
     static std::optional<FrameCadence> cadenceOf(const AVStream& stream,
                                                  std::vector<std::int64_t> stamps);
 
@@ -64,20 +68,19 @@ public:
     // the cadence's time within half a tick of it, else at its own.
     MediaTime time(std::int64_t stamp) const;
     // When the picture stamped `stamp` shows, judged among `around`: the
-    // stamps of the pictures around it, itself among them. It shows at the
-    // time within half a tick of it of the phase that it and the pictures
-    // next to it keep, where they are several in a row at the cadence's
-    // rate or twice it, or more at any other rate a camera or the stream
-    // gives (a piece joined on): of such runs, the one with the nearer
-    // pictures, else the longer, else the stream's own, else the one whose
-    // times lie nearer its pictures' stamps. A run goes on across a single
-    // picture off it (a hiccup, which keeps its own time) to those beyond,
-    // where they keep it several in a row, or all but one as many up to the
-    // first or last of `around`. Else the picture shows at its own time.
-    // `newStamp`: a stamp after which the cadence may have gone on from
-    // itself (a key frame's), whose phase is taken where it holds as many.
+    // stamps of the pictures around it, itself among them, `keys` those of
+    // them that are key frames. The pictures are read as pieces of cadences
+    // (see CadenceSegmentation): one of the stream's own cadence on its
+    // known phase is told from chance by a few pictures, one at any other
+    // phase or rate a camera or the stream gives (a piece joined on) by
+    // more, one that begins at a key frame on its stamp exactly by fewer. A
+    // piece goes on across a hiccup of a few pictures off it, which keep
+    // their own times; at the first or last of `around` across single ones,
+    // however few pictures lie beyond. A picture at the meeting of two
+    // pieces that both hold it, where no key frame tells which, shows at
+    // its own time, as one no piece holds does.
     MediaTime time(std::int64_t stamp, std::span<const std::int64_t> around,
-                   std::optional<std::int64_t> newStamp) const;
+                   std::span<const std::int64_t> keys = {}) const;
     // The earliest the picture stamped `stamp` may show, whatever its
     // neighbours: a stamp's time lies within half a tick of it.
     MediaTime earliestTime(std::int64_t stamp) const;
@@ -109,37 +112,8 @@ private:
     };
     static std::optional<Grid> gridOf(AVRational base, const FrameCadence& cadence);
 
-    // Of the phases `stamp` keeps (offsets in units from it, see
-    // CadencePhases), the one kept by pictures in a row through it among
-    // `shown` (in order), across single pictures off it: by the nearest of
-    // them where several such runs are long, else the longest; of as many,
-    // the grid origin's phase or the one through `newStamp`, else the one
-    // nearest the stamp's own time.
-    struct Run {
-        std::int64_t offset = 0;
-        // From its first picture to its last, those passed over included.
-        int pictures = 0;
-        // Ticks to the nearest other picture that keeps it.
-        std::int64_t apart = 0;
-        // How far the stamps of the pictures that keep it lie from its
-        // times, on average, in ticks.
-        double spread = 0;
-        // The stamps of its first and last pictures.
-        std::int64_t firstStamp = 0;
-        std::int64_t lastStamp = 0;
-    };
-    static Run longestRun(std::int64_t stamp, std::span<const std::int64_t> shown, const Grid& grid,
-                          std::optional<std::int64_t> newStamp);
-    // Whether the nearest picture of `a` is nearer than that of `b`, by more
-    // than the tick each stamp is rounded to.
-    static bool nearer(const Run& a, const Run& b) { return a.apart + 1 < b.apart; }
-    // Whether a run of the stream's own cadence among `shown` passes over
-    // the picture stamped `stamp`, which keeps none of it.
-    bool passedOver(std::int64_t stamp, std::span<const std::int64_t> shown,
-                    std::optional<std::int64_t> newStamp) const;
-    // Whether the times of `a` lie nearer its stamps than those of `b` do
-    // theirs, by more than rates rounded alike differ.
-    static bool closer(const Run& a, const Run& b);
+    // Whether `grid` is the stream's own cadence.
+    bool isOwn(const Grid& grid) const { return &grid == grids_.data(); }
     // The time of `grid`'s cadence `offset` units from `stamp`, on the phase
     // there; the stamp's own time when that does not fit.
     MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
@@ -153,13 +127,9 @@ private:
     AVRational base_;
     MediaTime origin_;
     // The cadences a picture judged among its neighbours may keep: the
-    // stream's (whole or not), at twice its rate (a game recorded at 30 a
-    // second, then at 60, keeps one phase of 60 where it keeps two of 30),
-    // then at each other rate its pictures may keep, in that order of
-    // preference.
+    // stream's (whole or not) first, then each other rate its pictures may
+    // keep (a piece joined on, a game recorded at 30 a second, then at 60).
     std::vector<Grid> grids_;
-    // How many of them are the stream's own (and at twice its rate).
-    std::size_t ownGrids_ = 0;
     bool judges_ = false;
 };
 

@@ -12,7 +12,7 @@ namespace {
 // Pictures either side of one whose stamps judge its phase: enough to see a
 // run of a phase through it past a picture or two off it, few enough to read
 // ahead of the decoder without delay.
-constexpr int kAround = 15;
+constexpr std::size_t kAround = PacketLookahead::around;
 // Packets remembered: those around every picture the decoder still holds.
 constexpr std::size_t kRemembered = 1024;
 // Packets read to find the stamps before a seek's landing at most: a key
@@ -26,7 +26,7 @@ PacketLookahead::PacketLookahead(AVFormatContext& format, AVStream& stream, Fram
     , stream_(&stream)
     , clock_(std::move(clock))
     , depth_(clock_.judgesNeighbours() ? kAround : 0)
-    , reach_(clock_.ticksOf(kAround).value_or(0)) {}
+    , reach_(clock_.ticksOf(static_cast<int>(kAround)).value_or(0)) {}
 
 void PacketLookahead::readAhead() {
     ffmpeg::PacketPtr packet = ffmpeg::makePacket();
@@ -88,12 +88,14 @@ void PacketLookahead::reachBack(const AVPacket& landed) {
     const std::int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     const std::int64_t back = std::max(landed.pts - 2 * reach_, start);
     if (back >= landed.pts) {
+        atStart_ = landed.pts <= start;
         return;
     }
     std::deque<Seen> before;
     ffmpeg::PacketPtr past;
     if (av_seek_frame(format_, stream_->index, back, AVSEEK_FLAG_BACKWARD) >= 0 &&
         readUpTo(landed, &before, past)) {
+        atStart_ = back == start;
         seen_.insert(seen_.begin(), before.begin(), before.end());
         while (seen_.size() > kRemembered) {
             seen_.pop_front();
@@ -124,7 +126,10 @@ int PacketLookahead::read(AVPacket& packet) {
             reachBack(*ahead_.front());
         }
     }
-    while (!ended_ && ahead_.size() <= depth_) {
+    // The file's first pictures are judged among as many neighbours as
+    // later ones, after them: as many are read before the first is handed on.
+    while (!ended_ &&
+           (ahead_.size() <= depth_ || (depth_ > 0 && atStart_ && seen_.size() <= 2 * kAround))) {
         readAhead();
     }
     if (ahead_.empty()) {
@@ -143,6 +148,7 @@ void PacketLookahead::restart() {
     ahead_.clear();
     ended_.reset();
     atEnd_ = false;
+    atStart_ = false;
     seen_.clear();
     sought_ = true;
 }
@@ -175,7 +181,7 @@ std::size_t PacketLookahead::firstAround(const std::deque<Seen>& seen, std::size
 
 std::optional<MediaTime> PacketLookahead::timeAmong(const FrameClock& clock,
                                                     const std::deque<Seen>& seen,
-                                                    std::int64_t reach, bool atEnd,
+                                                    std::int64_t reach, bool atStart, bool atEnd,
                                                     std::int64_t stamp) {
     const auto found = std::find_if(seen.rbegin(), seen.rend(),
                                     [&](const Seen& one) { return one.stamp == stamp; });
@@ -183,36 +189,45 @@ std::optional<MediaTime> PacketLookahead::timeAmong(const FrameClock& clock,
         return std::nullopt;
     }
     const std::size_t at = static_cast<std::size_t>(std::distance(found, seen.rend())) - 1;
-    // A picture among the file's last is judged among as many neighbours
-    // as one before them, all before it: the file's end takes none away.
-    const std::size_t centre = atEnd && seen.size() > kAround && at + kAround >= seen.size()
-                                   ? seen.size() - 1 - kAround
-                                   : at;
+    // A picture among the file's first or last is judged among as many
+    // neighbours as one between them, all after or before it: the file's
+    // ends take none away.
+    std::size_t centre = atEnd && seen.size() > kAround && at + kAround >= seen.size()
+                             ? seen.size() - 1 - kAround
+                             : at;
+    centre = atStart && centre < kAround ? std::min(kAround, seen.size() - 1) : centre;
     const std::size_t first = firstAround(seen, centre, reach);
     const std::size_t last = std::min(seen.size() - 1, centre + kAround);
     std::vector<std::int64_t> around;
-    std::optional<std::int64_t> newStamp;
+    std::vector<std::int64_t> keys;
     for (std::size_t i = first; i <= last; ++i) {
         if (seen[i].stamp == AV_NOPTS_VALUE) {
             continue;
         }
         around.push_back(seen[i].stamp);
-        if (seen[i].key && i <= at) {
-            newStamp = seen[i].stamp;
+        if (seen[i].key) {
+            keys.push_back(seen[i].stamp);
         }
     }
-    return clock.time(stamp, around, newStamp);
+    std::sort(keys.begin(), keys.end());
+    return clock.time(stamp, around, keys);
 }
 
 MediaTime PacketLookahead::time(std::int64_t stamp) const {
-    const std::optional<MediaTime> judged = timeAmong(clock_, seen_, reach_, atEnd_, stamp);
+    const std::optional<MediaTime> judged =
+        timeAmong(clock_, seen_, reach_, atStart_, atEnd_, stamp);
     return judged ? *judged : clock_.time(stamp);
 }
 
 MediaTime PacketLookahead::firstTime(const FrameClock& clock, const std::deque<Seen>& seen,
                                      std::int64_t stamp) {
-    const std::optional<MediaTime> judged =
-        timeAmong(clock, seen, clock.ticksOf(kAround).value_or(0), false, stamp);
+    return timeAmongRead(clock, seen, false, stamp);
+}
+
+MediaTime PacketLookahead::timeAmongRead(const FrameClock& clock, const std::deque<Seen>& seen,
+                                         bool atEnd, std::int64_t stamp) {
+    const std::optional<MediaTime> judged = timeAmong(
+        clock, seen, clock.ticksOf(static_cast<int>(kAround)).value_or(0), true, atEnd, stamp);
     return judged ? *judged : clock.time(stamp);
 }
 

@@ -48,6 +48,12 @@ public:
     // stream's start among the packets read first.
     static MediaTime firstTime(const FrameClock& clock, const std::deque<Seen>& seen,
                                std::int64_t stamp);
+    // The same where `seen` are the track's packets read from the file's
+    // start, its last packet among them where `atEnd`.
+    static MediaTime timeAmongRead(const FrameClock& clock, const std::deque<Seen>& seen,
+                                   bool atEnd, std::int64_t stamp);
+    // How many packets are judged around each: those either side of it.
+    static constexpr std::size_t around = 15;
 
 private:
     // Reads one packet of the file, keeping it when it is the track's.
@@ -68,10 +74,11 @@ private:
     static std::size_t firstAround(const std::deque<Seen>& seen, std::size_t at,
                                    std::int64_t reach);
     // When the picture stamped `stamp` shows, judged among `seen` (nothing
-    // when its packet is not among them), the last of which is the file's
-    // last where `atEnd`.
+    // when its packet is not among them), the first of which is the file's
+    // first where `atStart`, the last its last where `atEnd`.
     static std::optional<MediaTime> timeAmong(const FrameClock& clock, const std::deque<Seen>& seen,
-                                              std::int64_t reach, bool atEnd, std::int64_t stamp);
+                                              std::int64_t reach, bool atStart, bool atEnd,
+                                              std::int64_t stamp);
 
     AVFormatContext* format_;
     AVStream* stream_;
@@ -85,6 +92,8 @@ private:
     std::optional<int> ended_;
     // Whether the file's last packet has been read since the last seek.
     bool atEnd_ = false;
+    // Whether the first packet seen is the file's first.
+    bool atStart_ = true;
     // The track's packets read since the last seek (and before where it
     // landed), in file order; the oldest are let go.
     std::deque<Seen> seen_;
