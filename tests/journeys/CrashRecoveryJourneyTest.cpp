@@ -8,6 +8,8 @@
 #include "presentation/support/EventLoop.h"
 #include "presentation/support/Keyboard.h"
 #include "presentation/support/Pointer.h"
+#include "presentation/views/banner/ErrorBannerView.h"
+#include "presentation/views/shell/MainWindowCommands.h"
 #include "presentation/views/timeline/AddTextPopover.h"
 #include "presentation/views/timeline/TimelineActionBar.h"
 #include "presentation/views/timeline/TimelinePanel.h"
@@ -91,10 +93,48 @@ void crashSession(const std::vector<std::string>& arguments) {
     ADD_FAILURE() << "the session was not killed";
 }
 
+namespace {
+
+// Waits until the banner shows `message`, faded in; false when it does not
+// within the test's patience.
+bool bannerSays(const AppController& app, const std::string& message) {
+    auto* banner = app.window().findChild<ErrorBannerView*>();
+    return banner != nullptr && waitUntil([&] {
+               return banner->isVisible() && banner->graphicsEffect() == nullptr &&
+                      banner->messageText().toStdString() == message;
+           });
+}
+
+// Ctrl+Shift+S answered with `folder`, a new one, where the save fails: the
+// banner says why, and the work stays unsaved and without a folder.
+void failToSaveAs(AppController& app, const std::filesystem::path& folder, const std::string& why) {
+    MainWindow& window = app.window();
+    const std::optional<TaskHandle> before = window.commands().lastTask();
+    activate(window);
+    test::press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Project As"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(answerFilePanel(*panel, folder));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TaskHandle> task = window.commands().lastTask();
+        return task != before && task->isFinished();
+    })) << "the save did not end";
+    const std::string failed =
+        "Failed to save project \u201C" + folder.filename().string() + "\u201D: " + why;
+    EXPECT_TRUE(bannerSays(app, failed)) << "the banner does not say: " << failed;
+    const MainViewModel& document = app.editorGraph()->mainViewModel();
+    EXPECT_FALSE(document.currentProjectURL());
+    EXPECT_TRUE(document.isDirty());
+}
+
+} // namespace
+
 // The next start of the editor, over the work the killed session left.
 void recoverSession(const std::vector<std::string>& arguments) {
     ASSERT_GE(arguments.size(), 1u) << "the file of the killed session's project";
-    ASSERT_LE(arguments.size(), 2u) << "and the folder to save it into";
+    const bool missing = arguments.size() > 1 && arguments[1] == "missing";
+    ASSERT_LE(arguments.size(), missing ? 4u : 2u)
+        << "and the folder to save it into, or \"missing\", the footage gone and the folder";
     const Project crashed = readProject(arguments[0]);
 
     std::unique_ptr<AppController> app = startEditor();
@@ -117,6 +157,19 @@ void recoverSession(const std::vector<std::string>& arguments) {
     EXPECT_TRUE(document.isDirty());
     EXPECT_FALSE(document.currentProjectURL());
     waitForPreview(*app);
+    if (missing) {
+        // Named at once, as opening the folder would.
+        const std::string footage = arguments[2];
+        EXPECT_TRUE(bannerSays(*app, "Cannot use the media of \u201C" + footage + "\u201D"))
+            << "no banner names the missing footage";
+        test::saveScreen(app->window(), QStringLiteral("journey-crash-recovered-missing.png"));
+        ASSERT_NO_FATAL_FAILURE(failToSaveAs(*app, arguments[3],
+                                             "cannot copy the media of \u201C" + footage +
+                                                 "\u201D: the file is missing"));
+        test::saveScreen(app->window(),
+                         QStringLiteral("journey-crash-recovered-missing-save-as.png"));
+        return;
+    }
     test::saveScreen(app->window(), QStringLiteral("journey-crash-recovered.png"));
 
     if (arguments.size() == 2) {
@@ -127,6 +180,24 @@ void recoverSession(const std::vector<std::string>& arguments) {
 }
 
 namespace {
+
+// "Film.vexel" in the journey's home, saved with clips of its "a.mp4" and
+// "b.mp4".
+std::filesystem::path savedFilm(const JourneyHome& home) {
+    Track video{Uuid::random(), TrackType::video, "Video 1", {}};
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        const std::filesystem::path file = home / "media" / name;
+        std::filesystem::create_directories(file.parent_path());
+        vexel::testing::writeTestMovie(file, {.width = 320, .height = 180, .frameCount = 60});
+        video.clips.push_back(vexel::testing::clipOf(
+            TrackType::video, 2.0 * static_cast<double>(video.clips.size()), 2, file));
+    }
+    Project film = Project::makeNew();
+    film.tracks.insert(film.tracks.begin(), video);
+    const std::filesystem::path folder = home / "Film.vexel";
+    ProjectPersistenceService().save(film, folder);
+    return folder;
+}
 
 TEST(CrashRecoveryJourney, TheWorkOfAKilledSessionIsRecoveredUnsaved) {
     const JourneyHome home;
@@ -154,18 +225,7 @@ TEST(CrashRecoveryJourney, RecoveredWorkSavedBackOverItsFolderKeepsTheFolderMedi
     for (const bool newFootage : {false, true}) {
         SCOPED_TRACE(newFootage ? "both clips deleted, new footage added" : "one clip deleted");
         const JourneyHome home;
-        Track video{Uuid::random(), TrackType::video, "Video 1", {}};
-        for (const char* name : {"a.mp4", "b.mp4"}) {
-            const std::filesystem::path file = home / "media" / name;
-            std::filesystem::create_directories(file.parent_path());
-            vexel::testing::writeTestMovie(file, {.width = 320, .height = 180, .frameCount = 60});
-            video.clips.push_back(vexel::testing::clipOf(
-                TrackType::video, 2.0 * static_cast<double>(video.clips.size()), 2, file));
-        }
-        Project film = Project::makeNew();
-        film.tracks.insert(film.tracks.begin(), video);
-        const std::filesystem::path folder = home / "Film.vexel";
-        ProjectPersistenceService().save(film, folder);
+        const std::filesystem::path folder = savedFilm(home);
         const auto media = test::sizesIn(folder / "assets");
         ASSERT_EQ(media.size(), 2u);
         const std::filesystem::path projectFile = home / "crashed-project.json";
@@ -198,6 +258,32 @@ TEST(CrashRecoveryJourney, RecoveredWorkSavedBackOverItsFolderKeepsTheFolderMedi
         }
         EXPECT_EQ(test::sizesIn(folder / "assets"), expected) << "removed, or copied again";
     }
+}
+
+// The folder that recovered work came from renamed while the editor was down:
+// Recover names the footage that went with it at once, and Save As says that
+// it is missing, leaving nothing behind.
+TEST(CrashRecoveryJourney, RecoveredWorkWhoseFolderWentNamesItsMissingFootage) {
+    const JourneyHome home;
+    const std::filesystem::path folder = savedFilm(home);
+    const std::filesystem::path projectFile = home / "crashed-project.json";
+    ChildSession crashed(crashSessionStep, {argument(folder), argument(projectFile)},
+                         home.environment());
+    ASSERT_TRUE(crashed.waitForLine(QString::fromLatin1(readyToBeKilled)))
+        << "the session ended or hung before its work was auto-saved";
+    crashed.kill();
+    const std::filesystem::path moved = home / "Moved.vexel";
+    std::filesystem::rename(folder, moved);
+    const auto media = test::sizesIn(moved / "assets");
+
+    const std::filesystem::path copy = home / "Copy.vexel";
+    ChildSession recovered(
+        recoverSessionStep,
+        {argument(projectFile), QStringLiteral("missing"), QStringLiteral("a.mp4"), argument(copy)},
+        home.environment());
+    EXPECT_TRUE(recovered.succeeds()) << "the recovering session's checks failed";
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(test::sizesIn(moved / "assets"), media);
 }
 
 } // namespace

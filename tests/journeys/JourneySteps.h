@@ -55,7 +55,9 @@ void crashSession(const std::vector<std::string>& arguments);
 // Answers Recover to the recovery question and checks that the editor shows
 // the project of the file given as first argument, unsaved; with a second
 // argument, a project folder, then saves it there with Ctrl+S, answering
-// Replace.
+// Replace. With "missing" as second argument, checks that the banner names
+// the footage given as third argument, whose file is gone, and that Save As
+// into the new folder named fourth fails saying that it is missing.
 inline constexpr const char* recoverSessionStep = "recover-session";
 void recoverSession(const std::vector<std::string>& arguments);
 

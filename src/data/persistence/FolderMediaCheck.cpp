@@ -77,6 +77,12 @@ FolderMediaCheck::look(const std::filesystem::path& file) const {
 std::optional<FolderMediaCheck::Finding>
 FolderMediaCheck::lookAtMissing(const std::filesystem::path& file, int error) const {
     const Reason reason = error == EACCES ? Reason::unreadable : Reason::missing;
+    // The folder itself is gone (renamed or deleted since the work was
+    // opened): its files are simply not there, and what might appear at
+    // their paths later is not the folder's to vouch for.
+    if (realPrefix_.empty()) {
+        return Finding{reason, false};
+    }
     // Where the path stops: the deepest part of it that is there (a link
     // counts, wherever it leads), whose real path says whether the missing
     // rest would lie inside the folder.

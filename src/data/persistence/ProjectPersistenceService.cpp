@@ -140,26 +140,65 @@ struct SavePlan {
     bool namesFolderFiles = false;
 };
 
+// The media files as a copy reads them. The files of the folder the project
+// came from are held to what opening it allowed: a regular file whose real
+// path, links followed, stays inside that folder; any other file must be a
+// regular file itself, not a link. Each file is looked at once.
+class CopySources {
+public:
+    explicit CopySources(const std::optional<std::filesystem::path>& sourceFolder) {
+        if (sourceFolder) {
+            folder_.emplace(std::filesystem::absolute(*sourceFolder));
+            check_.emplace(std::filesystem::absolute(*sourceFolder));
+        }
+    }
+
+    struct Source {
+        std::filesystem::path read; // no link on its way where it matters
+        std::optional<Reason> unfit;
+    };
+
+    const Source& of(const std::filesystem::path& file) {
+        auto [found, isNew] = looked_.try_emplace(file, Source{file, std::nullopt});
+        if (!isNew) {
+            return found->second;
+        }
+        Source& source = found->second;
+        if (folder_ && folder_->relativePathOf(file)) {
+            if (const auto finding = check_->check(file)) {
+                source.unfit = finding->reason;
+            } else {
+                // Its real path: a link that stays inside the folder is read
+                // where it leads, and nothing on the way is a link any more.
+                std::error_code error;
+                source.read = std::filesystem::canonical(file, error);
+                if (error) {
+                    source.unfit = Reason::missing;
+                }
+            }
+        } else {
+            source.unfit = unfitToCopy(file);
+        }
+        return source;
+    }
+
+private:
+    std::optional<assetpaths::ProjectFolder> folder_;
+    std::optional<FolderMediaCheck> check_;
+    std::map<std::filesystem::path, Source> looked_;
+};
+
 // The media files the save copies into the folder, each checked as the copy
-// will read it; throws mediaUnavailable naming every clip whose file does not
-// pass, so that nothing is written for a save that cannot succeed. The files
-// of the folder the project came from are held to what opening it allowed:
-// a regular file whose real path, links followed, stays inside that folder;
-// any other file must be a regular file itself, not a link. `folder`: the
-// package folder as it is on disk, when it is there.
+// will read it (CopySources); throws mediaUnavailable naming every clip whose
+// file does not pass, so that nothing is written for a save that cannot
+// succeed. `folder`: the package folder as it is on disk, when it is there.
 SavePlan planCopies(const Project& project, const assetpaths::ProjectFolder& package,
                     const std::filesystem::path& place, const std::optional<FileIdentity>& folder,
                     const std::optional<std::filesystem::path>& sourceFolder) {
-    std::optional<assetpaths::ProjectFolder> source;
-    std::optional<FolderMediaCheck> sourceCheck;
-    if (sourceFolder) {
-        source.emplace(std::filesystem::absolute(*sourceFolder));
-        sourceCheck.emplace(std::filesystem::absolute(*sourceFolder));
-    }
+    CopySources sources(sourceFolder);
     SavePlan plan;
     std::vector<PlannedCopy>& copies = plan.copies;
     std::map<std::filesystem::path, std::optional<std::filesystem::path>> inFolder;
-    std::map<std::filesystem::path, std::optional<Reason>> looked;
     std::map<std::filesystem::path, std::size_t> planned;
     std::vector<UnavailableMedia> unavailableClips;
     std::string firstUnavailable;
@@ -184,36 +223,19 @@ SavePlan planCopies(const Project& project, const assetpaths::ProjectFolder& pac
                 plan.namesFolderFiles = true;
                 continue;
             }
-            auto [found, isNew] = looked.try_emplace(file);
-            if (isNew) {
-                std::filesystem::path read = file;
-                if (source && source->relativePathOf(file)) {
-                    if (const auto finding = sourceCheck->check(file)) {
-                        found->second = finding->reason;
-                    } else {
-                        // Its real path: a link that stays inside the folder
-                        // is read where it leads, and nothing on the way is a
-                        // link any more.
-                        std::error_code error;
-                        read = std::filesystem::canonical(file, error);
-                        found->second = error ? std::optional(Reason::missing) : std::nullopt;
-                    }
-                } else {
-                    found->second = unfitToCopy(file);
-                }
-                if (!found->second) {
-                    planned[file] = copies.size();
-                    copies.push_back({file, read, {}});
-                }
-            }
-            if (const std::optional<Reason>& reason = found->second) {
+            const CopySources::Source& source = sources.of(file);
+            if (const std::optional<Reason>& reason = source.unfit) {
                 if (unavailableClips.empty()) {
                     firstUnavailable = assetpaths::fileName(file);
                 }
                 unavailableClips.push_back({clip.id, clip.assetName, *reason});
-            } else {
-                copies[planned.at(file)].clips.push_back(&clip);
+                continue;
             }
+            auto [at, isNew] = planned.try_emplace(file, copies.size());
+            if (isNew) {
+                copies.push_back({file, source.read, {}});
+            }
+            copies[at->second].clips.push_back(&clip);
         }
     }
     if (!unavailableClips.empty()) {
@@ -626,6 +648,23 @@ OpenedProject ProjectPersistenceService::open(const std::filesystem::path& folde
     OpenedProject opened{file.project.toProject(base), {}};
     reportUnavailableMedia(file.project, base, opened);
     return opened;
+}
+
+std::vector<UnavailableMedia> ProjectPersistenceService::unavailableMedia(
+    const Project& project, const std::optional<std::filesystem::path>& folder) const {
+    CopySources sources(folder);
+    std::vector<UnavailableMedia> clips;
+    for (const Track& track : project.tracks) {
+        for (const Clip& clip : track.clips) {
+            if (!clip.assetURL) {
+                continue;
+            }
+            if (const std::optional<Reason>& reason = sources.of(*clip.assetURL).unfit) {
+                clips.push_back({clip.id, clip.assetName, *reason});
+            }
+        }
+    }
+    return clips;
 }
 
 } // namespace vexel

@@ -90,6 +90,12 @@ public:
     // missing, unreadable or not a regular file are reported.
     OpenedProject open(const std::filesystem::path& folder) const override;
 
+    // Checks each file as the save's first step does, the files of `folder`
+    // as opening it would, without opening any but regular files.
+    std::vector<UnavailableMedia>
+    unavailableMedia(const Project& project,
+                     const std::optional<std::filesystem::path>& folder) const override;
+
     // The copy's name when `name` is taken: "clip.mov" -> "clip_1A2B3C4D.mov".
     static std::string suffixedName(const std::string& name);
 

@@ -38,6 +38,13 @@ public:
     MediaRelocation save(const Project& project, const std::filesystem::path& folder) const {
         return save(project, folder, std::nullopt, {});
     }
+    // The clips of `project` whose media files are not there to be used or
+    // copied, and why, in track order, then clip order. `folder`: the project
+    // folder the work came from or was saved to, when it has one; its files
+    // are held to the terms on which opening it holds them, wherever it went.
+    virtual std::vector<UnavailableMedia>
+    unavailableMedia(const Project& project,
+                     const std::optional<std::filesystem::path>& folder) const = 0;
     // The folder's project and the clips whose media it cannot use.
     virtual OpenedProject open(const std::filesystem::path& folder) const = 0;
 

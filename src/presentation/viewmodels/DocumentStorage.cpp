@@ -39,6 +39,13 @@ DocumentStorage DocumentStorage::over(std::shared_ptr<const ProjectPersistence> 
         };
         return runInBackground(pool, std::move(work));
     };
+    storage.checkMedia = [persistence, pool](Project project,
+                                             std::optional<std::filesystem::path> folder) {
+        auto work = [persistence, project = std::move(project), folder = std::move(folder)] {
+            return persistence->unavailableMedia(project, folder);
+        };
+        return runInBackground(pool, std::move(work));
+    };
     storage.relocate = [repository](const MediaRelocation& relocation) {
         repository->save(relocation.applied(repository->load()));
     };

@@ -38,10 +38,16 @@ struct DocumentStorage {
     // Moves the repository's project onto the copies a save made. On the GUI
     // thread, while no edit is inside the engine.
     using Relocate = std::function<void(const MediaRelocation& relocation)>;
+    // The clips of a project whose media are not there to be used, as an
+    // opened folder's are checked (ProjectPersistence::unavailableMedia);
+    // `folder`: the one the work came from or was saved to, if any.
+    using CheckMedia = std::function<QCoro::Task<std::vector<UnavailableMedia>>(
+        Project project, std::optional<std::filesystem::path> folder)>;
 
     Save save;
     Load load;
     Relocate relocate;
+    CheckMedia checkMedia;
 
     // Over project folders on disk; the file work runs on `worker` (none: the
     // global thread pool), never on the GUI thread. What `pictures` finds of

@@ -191,9 +191,34 @@ QCoro::Task<void> MainViewModel::recoverAutoSave() {
     if (!self) {
         co_return;
     }
+    Project project = recovered->project.ensuringDefaultAudioTracks();
+    // The work may name files of a folder renamed, emptied or deleted while
+    // the editor was down: named at once, as an opened folder's are.
+    const std::vector<UnavailableMedia> unavailable =
+        co_await unavailableMediaOf(project, recovered->folder);
+    if (!self) {
+        co_return;
+    }
     folderBeforeRecovery_ = std::move(recovered->folder);
-    timelineViewModel_.setProject(recovered->project.ensuringDefaultAudioTracks());
+    timelineViewModel_.setProject(std::move(project));
     isDirty_.set(true);
+    if (!unavailable.empty()) {
+        pushError(documentmessages::unavailableMedia(unavailable),
+                  documentmessages::unavailableMediaDetail(unavailable));
+    }
+}
+
+QCoro::Task<std::vector<UnavailableMedia>>
+MainViewModel::unavailableMediaOf(Project project, std::optional<std::filesystem::path> folder) {
+    if (!storage_.checkMedia) {
+        co_return std::vector<UnavailableMedia>{};
+    }
+    try {
+        co_return co_await storage_.checkMedia(std::move(project), std::move(folder));
+    } catch (...) {
+        // Nothing to name: the preview still says what it cannot read.
+        co_return std::vector<UnavailableMedia>{};
+    }
 }
 
 std::optional<std::filesystem::path> MainViewModel::workFolder() const {
@@ -298,6 +323,19 @@ QCoro::Task<void> MainViewModel::performSave(std::filesystem::path folder) {
                 }
             };
             co_await runInBackground(&autoSaveWorker_, std::move(remove));
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    // A file of the folder that is gone (its "assets" emptied) is not copied
+    // by any save: the project is kept, but the user learns what it lacks.
+    if (saved && document == timelineViewModel_.documentEpoch()) {
+        const std::vector<UnavailableMedia> unavailable =
+            co_await unavailableMediaOf(timelineViewModel_.project(), folder);
+        if (self && !unavailable.empty()) {
+            documentmessages::FailureText warning = documentmessages::mediaLost(unavailable);
+            pushError(std::move(warning.message), std::move(warning.detail));
         }
     }
 }

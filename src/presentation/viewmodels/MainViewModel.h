@@ -121,6 +121,8 @@ public:
     // dirty and without a folder. The folder the work came from is still
     // known, to the next auto-save and to the save: saved back over that
     // folder, the work is saved over its own, whatever its clips now name.
+    // Clips whose media are not there (their folder renamed, emptied or
+    // deleted meanwhile) are named on the banner, as an opened folder's are.
     // A failure is logged ("[App] Failed to recover from auto-save") and
     // leaves the document; one that left work on disk unopened (another key
     // store's, or a folder others can write) is also shown on the banner,
@@ -131,8 +133,10 @@ public:
     // that lay outside it, so that the next save copies nothing again; that
     // is no change of the document. A successful save drops the pending
     // auto-save and removes the auto-save file, unless the document changed
-    // while it ran. A failure is shown with its reason ("Failed to save
-    // project “Film”: the disk is full").
+    // while it ran; a save that kept clips naming files of the folder that
+    // are not there says so ("The media of “a.mp4” is missing"). A failure
+    // is shown with its reason ("Failed to save project “Film”: the disk is
+    // full").
     //
     // Saves take turns: one asked for while another runs starts when that
     // one has ended, and goes where it left the document.
@@ -177,6 +181,10 @@ private:
     // The folder the work was opened from or last saved to: the document's,
     // or, for recovered work, the one it had before the crash.
     std::optional<std::filesystem::path> workFolder() const;
+    // The clips of `project` whose media are not there to be used; none when
+    // the storage cannot tell.
+    QCoro::Task<std::vector<UnavailableMedia>>
+    unavailableMediaOf(Project project, std::optional<std::filesystem::path> folder);
     // `detail`: why, for the banner.
     void handleAutoSaveFailure(std::optional<std::string> detail);
     // What both a new and an opened document do once the timeline holds it.

@@ -1231,3 +1231,67 @@ TEST_F(MainViewModelTest, AnAutoSaveOfAnotherKeyStoreIsKeptAndRecoveredWhereItsK
     EXPECT_FALSE(third.main.currentProjectURL());
     EXPECT_EQ(logger->messages().size(), 1u);
 }
+
+// Work recovered from a folder that was renamed, or whose "assets" was emptied,
+// while the editor was down: the recovery names the footage that is gone, a
+// Save As says it is missing, and a save back over the emptied folder keeps
+// the work but says what it lacks.
+TEST_F(MainViewModelTest, RecoveredWorkNamesTheFootageItsFolderNoLongerHolds) {
+    using vexel::testing::mediaClip;
+    using vexel::testing::projectWith;
+    const std::filesystem::path own = root / "Own.vexel";
+    const std::filesystem::path moved = root / "Moved.vexel";
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        writeFile(root / "media" / name, std::string("frames of ") + name);
+    }
+    ProjectPersistenceService().save(
+        projectWith({mediaClip(root / "media/a.mp4"),
+                     mediaClip(root / "media/b.mp4", TrackType::video, 4)}),
+        own);
+    awaitTask(main.loadProject(own));
+    ASSERT_EQ(timeline.project().videoClips().size(), 2u);
+    document->edit(EditCommand::RemoveClip{timeline.project().videoClips().back().id});
+    document->passDebounce(time);
+    document.reset(); // killed
+    const std::filesystem::path autoSaveFile = root / "autosave" / FileAutoSaveService::fileName;
+    const std::filesystem::path crash = root / "crash.json";
+    std::filesystem::copy_file(autoSaveFile, crash);
+    const std::string named = "Cannot use the media of \u201Ca.mp4\u201D";
+
+    std::filesystem::rename(own, moved);
+    {
+        Document next(root.path(), secrets, time, logger);
+        awaitTask(next.main.recoverAutoSave());
+        ASSERT_EQ(next.timeline.project().videoClips().size(), 1u);
+        ASSERT_TRUE(next.banner.currentError());
+        EXPECT_EQ(next.banner.currentError()->message, named);
+        EXPECT_EQ(next.banner.currentError()->detail, "\u201Ca.mp4\u201D: the file is missing");
+        for (const char* name : {"Moved.vexel", "New.vexel"}) {
+            awaitTask(next.main.saveTo(root / name));
+            ASSERT_TRUE(next.banner.currentError());
+            EXPECT_EQ(next.banner.currentError()->message,
+                      std::string("Failed to save project \u201C") + name +
+                          "\u201D: cannot copy the media of \u201Ca.mp4\u201D: the file is "
+                          "missing");
+        }
+        EXPECT_FALSE(std::filesystem::exists(root / "New.vexel"));
+        EXPECT_FALSE(next.main.currentProjectURL());
+        EXPECT_TRUE(next.main.isDirty());
+    }
+
+    std::filesystem::rename(moved, own);
+    std::filesystem::remove_all(own / "assets");
+    std::filesystem::create_directory(own / "assets");
+    std::filesystem::copy_file(crash, autoSaveFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    Document third(root.path(), secrets, time, logger);
+    awaitTask(third.main.recoverAutoSave());
+    ASSERT_TRUE(third.banner.currentError());
+    EXPECT_EQ(third.banner.currentError()->message, named);
+    awaitTask(third.main.saveTo(own));
+    EXPECT_EQ(third.main.currentProjectURL(), own);
+    EXPECT_FALSE(third.main.isDirty());
+    EXPECT_EQ(ProjectPersistenceService().load(own), third.timeline.project());
+    ASSERT_TRUE(third.banner.currentError());
+    EXPECT_EQ(third.banner.currentError()->message, "The media of \u201Ca.mp4\u201D is missing");
+}
