@@ -349,7 +349,7 @@ void AppController::connectQuitHooks() {
     QPointer<InstructionViewModel> instructions(&graph_->instructionViewModel());
     hooks.isExporting = [instructions] { return instructions && isExportRunning(*instructions); };
     hooks.askToStopExport = [dialogs = dialogs_.get(), instructions](ExportStopQuestion question) {
-        return askToStopExport(*dialogs, instructions, std::move(question));
+        return askToStopExportBeforeQuitting(*dialogs, instructions, std::move(question));
     };
     hooks.stopExport = [instructions] { return stopExport(instructions); };
     hooks.untilExportsSettled = [commands = QPointer(&window_->commands())] {

@@ -40,7 +40,7 @@ public:
         // Whether an export is being rendered; none counts as none.
         std::function<bool()> isExporting;
         // Puts the question about the running export to the user until it
-        // ends (askToStopExport).
+        // ends, and shows a failure it ends in (askToStopExportBeforeQuitting).
         std::function<QCoro::Task<ExportStopAnswer>(ExportStopQuestion)> askToStopExport;
         // Stops the running export; completes once it has ended, its
         // unfinished file removed.

@@ -493,6 +493,80 @@ TEST(FilePanelsTest, ExportPanelsOpenInAFolderThatExists) {
     EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
+// A finished export's panel comes by itself, whatever the user is doing: it
+// waits until the panel, question or window they have up is done with, and
+// then comes alone, so that no answer meant for one goes to the other.
+TEST(FilePanelsTest, AnExportThatEndsWhileSomethingIsUpWaitsItsTurn) {
+    RealPanels shown;
+    MainWindow& window = shown.harness.app->window();
+    const std::filesystem::path exports = shown.root / "Exports";
+    std::filesystem::create_directories(exports);
+    shown.harness.graph().userDefaults().setValue("exportDirectory",
+                                                  QFile::decodeName(exports.c_str()));
+    vexel::testing::TestMovie movie;
+    // Long enough to be still rendering once the panel is up.
+    movie.frameCount = 450;
+    vexel::testing::writeTestMovie(shown.root / "clip.mp4", movie);
+    TimelineViewModel& timeline = shown.harness.graph().timelineViewModel();
+    awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
+    shown.harness.edit(addTitle(0));
+    InstructionViewModel& instructions = shown.harness.graph().instructionViewModel();
+    ExportCoordinator& coordinator = instructions.exportCoordinator();
+    const auto lastWords = [&] { return instructions.chatHistory().messages().back().content(); };
+    const auto rendering = [&] {
+        return coordinator.exportProgress() &&
+               coordinator.exportProgress()->phase == ExportProgress::Phase::transferring;
+    };
+    const auto finished = [&] { return coordinator.exportSaveRequest().has_value(); };
+    DialogsAtOnce dialogs;
+
+    // Save Project As is up when the movie is done: the name typed there
+    // names the project, and the movie's panel comes after, alone.
+    window.activateWindow();
+    ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
+    press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    ASSERT_TRUE(runEventsUntil(rendering));
+    press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QFileDialog* panel = waitForFilePanel(QStringLiteral("Save Project As"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(coordinator.exportProgress()) << "the export ended before the panel";
+    ASSERT_TRUE(runEventsUntil(finished)) << "the export did not finish";
+    settle();
+    EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save Project As"});
+    const std::filesystem::path project = shown.root / "New.vexel";
+    answer(*panel, project);
+    QFileDialog* moviePanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(moviePanel, nullptr);
+    EXPECT_EQ(shownDialogs(), std::vector<std::string>{"Save Exported Video"});
+    ASSERT_TRUE(runEventsUntil([&] { return !shown.document().isDirty(); }));
+    EXPECT_EQ(shown.document().currentProjectURL(), project);
+    EXPECT_EQ(projectFiles(project), std::vector{project / "project.json"});
+    EXPECT_EQ(nameField(*moviePanel).text().toStdString(),
+              coordinator.exportSaveRequest()->suggestedName);
+    answer(*moviePanel, exports / "Movie.mov");
+    ASSERT_TRUE(runEventsUntil([&] { return lastWords() == "Exported video to Movie.mov"; }))
+        << lastWords();
+    EXPECT_FALSE(std::filesystem::exists(shown.root / "New.vexel.mov"));
+    EXPECT_NEAR(media::Asset::load(exports / "Movie.mov").duration.seconds(), 15.0, 0.1);
+
+    // The settings window is open: the panel waits until it is closed.
+    shown.commands().showSettings();
+    ASSERT_NE(shown.commands().settingsDialog(), nullptr);
+    instructions.startDirectExport(ExportFormat::mov);
+    ASSERT_TRUE(runEventsUntil(finished)) << "the export did not finish";
+    settle();
+    EXPECT_EQ(shownDialogs(), std::vector<std::string>());
+    saveScreen(window, QStringLiteral("export-finished-behind-settings.png"));
+    shown.commands().settingsDialog()->close();
+    moviePanel = waitForFilePanel(QStringLiteral("Save Exported Video"));
+    ASSERT_NE(moviePanel, nullptr);
+    QTest::keyClick(&nameField(*moviePanel), Qt::Key_Escape);
+    ASSERT_TRUE(runEventsUntil([&] { return !coordinator.exportSaveRequest(); }));
+    EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+    EXPECT_EQ(dialogs.most().size(), 1u) << ::testing::PrintToString(dialogs.most());
+    std::filesystem::remove_all(shown.harness.unsavedExports());
+}
+
 // Whatever replaces the project an export is made of (New, Open, a folder
 // handed over by a later start, a tutorial restart) asks first, as quitting
 // does, and the export is never dropped unsaid. An export that ends while
@@ -517,6 +591,8 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         const char* question;
         const char* stop;
         Then then;
+        // Nothing unsaved: the project goes as soon as the export has ended.
+        bool saved = false;
     } cases[] = {
         {"Open, keep exporting", Command::open,
          "An export is running. Stop it and open another project?", "Stop and Open",
@@ -549,6 +625,11 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
          Then::stoppedFromTheChat},
         {"New, the export failing meanwhile", Command::newProject,
          "An export is running. Stop it and create a new project?", "Stop and Create", Then::fails},
+        {"Open, the export failing meanwhile", Command::open,
+         "An export is running. Stop it and open another project?", "Stop and Open", Then::fails},
+        {"New on saved work, the export failing meanwhile", Command::newProject,
+         "An export is running. Stop it and create a new project?", "Stop and Create", Then::fails,
+         true},
     };
     RealPanels shown;
     MainWindow& window = shown.harness.app->window();
@@ -590,8 +671,11 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
             awaitTask(timeline.addClip(late, TrackType::video, 15.0, "late.mp4"));
         }
         shown.harness.edit(addTitle(3.0 * double(timeline.project().textClips().size())));
+        if (c.saved) {
+            awaitTask(shown.document().saveTo(shown.root / "Saved.vexel"));
+        }
         const Project before = timeline.project();
-        ASSERT_TRUE(shown.document().isDirty());
+        ASSERT_EQ(shown.document().isDirty(), !c.saved);
         // The keys go to the window, as the user's do once the last panel closed.
         window.activateWindow();
         ASSERT_TRUE(vexel::testing::waitForWindowActive(&window));
@@ -674,6 +758,9 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         }
 
         std::optional<std::filesystem::path> placed;
+        // What the chat said behind the question of an export that ended by
+        // itself, which the project that comes says again.
+        std::vector<std::string> toldBehind;
         switch (c.then) {
         case Then::stopIt:
             click(*question, QString::fromLatin1(c.stop));
@@ -694,6 +781,9 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
             if (c.then == Then::finishesAndIsPlaced) {
                 placed = exports / (std::string(c.what) + ".mov");
                 answer(*panel, *placed);
+                if (c.command != Command::handedFolder) {
+                    toldBehind.push_back("Exported video to " + placed->filename().string());
+                }
             } else {
                 QTest::keyClick(&nameField(*panel), Qt::Key_Escape);
                 settle();
@@ -707,11 +797,30 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
             break;
         case Then::fails:
             std::filesystem::remove(late);
+            if (c.saved) {
+                // The project's own copy is what it reads once saved.
+                ASSERT_TRUE(
+                    std::filesystem::remove(shown.root / "Saved.vexel" / "assets" / "late.mp4"));
+            }
             ASSERT_TRUE(runEventsUntil(questionGone)) << "the export did not fail";
             EXPECT_EQ(lastWords().rfind("Export failed", 0), 0u) << lastWords();
+            toldBehind.push_back(lastWords());
             break;
         case Then::keepExporting:
             break;
+        }
+        if (c.saved) {
+            // Nothing else to ask: the new project comes, and its chat says
+            // how the export ended, which the question hid.
+            awaitTask(command->finished());
+            settle();
+            EXPECT_TRUE(timeline.project().videoClips().empty());
+            EXPECT_FALSE(shown.document().currentProjectURL());
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>());
+            ASSERT_FALSE(instructions.chatHistory().messages().empty());
+            EXPECT_EQ(lastWords(), toldBehind.front());
+            saveScreen(window, QStringLiteral("export-failed-behind-new-told-after.png"));
+            continue;
         }
         // Then the unsaved work, alone, once the export has ended: an
         // unfinished movie is gone and the chat says so.
@@ -734,6 +843,7 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
         }
         if (c.then == Then::finishesAndIsLeft) {
             EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
+            toldBehind.push_back(lastWords());
         }
         if (placed && !placedLater) {
             // Placed before the project goes, and told in its chat.
@@ -768,6 +878,15 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
                        lastWords() == "Exported video to " + placed->filename().string();
             }));
             EXPECT_NEAR(media::Asset::load(*placed).duration.seconds(), 15.0, 0.1);
+        }
+        if (!toldBehind.empty()) {
+            // The project that came says what became of the export, which
+            // the chat it replaced said while the user was asked.
+            std::vector<std::string> told;
+            for (const ChatMessage& message : instructions.chatHistory().messages()) {
+                told.push_back(message.content());
+            }
+            EXPECT_EQ(told, toldBehind);
         }
         EXPECT_FALSE(shown.document().isDirty());
         EXPECT_EQ(shownDialogs(), std::vector<std::string>());

@@ -199,6 +199,7 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         finishesAndIsLeft,
         // It ends with no movie to place.
         stoppedFromTheChat,
+        fails,
     };
     const struct {
         const char* what;
@@ -218,6 +219,8 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
          Then::finishesAndIsLeft},
         {"Ctrl+Q, saved, the export stopped from the chat", Way::keys, true,
          Then::stoppedFromTheChat},
+        {"Ctrl+Q, saved, the export failing meanwhile", Way::keys, true, Then::fails},
+        {"closed, unsaved, the export failing meanwhile", Way::closeButton, false, Then::fails},
     };
     vexel::testing::TemporaryFolder media;
     vexel::testing::TestMovie movie;
@@ -236,6 +239,13 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
         MainViewModel& document = harness.graph().mainViewModel();
         awaitTask(harness.graph().timelineViewModel().addClip(media / "clip.mp4", TrackType::video,
                                                               0.0, "clip.mp4"));
+        const std::filesystem::path late = media / "late.mp4";
+        if (then == Then::fails) {
+            // Read only once the export reaches it, which the test then removes.
+            vexel::testing::writeTestMovie(late, {.frameCount = 30});
+            awaitTask(harness.graph().timelineViewModel().addClip(late, TrackType::video, 15.0,
+                                                                  "late.mp4"));
+        }
         if (saved) {
             awaitTask(document.saveTo(harness.root / "Film"));
         }
@@ -344,6 +354,29 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             instructions.cancel();
             ASSERT_TRUE(runEventsUntil(questionGone));
             break;
+        case Then::fails: {
+            // Said in a chat about to go: the editor says it before it quits,
+            // alone, and goes on once the user has read it.
+            std::filesystem::remove(late);
+            if (saved) {
+                // The project's own copy is what it reads once saved.
+                ASSERT_TRUE(std::filesystem::remove(harness.root / "Film" / "assets" / "late.mp4"));
+            }
+            ASSERT_TRUE(runEventsUntil(questionGone)) << "the export did not fail";
+            QMessageBox* told = nullptr;
+            ASSERT_TRUE(runEventsUntil([&] {
+                told = waitForQuestion();
+                return told != nullptr && told->text().startsWith(QStringLiteral("Export failed"));
+            }));
+            EXPECT_EQ(told->text().toStdString(), lastWords());
+            EXPECT_EQ(shownDialogs(), std::vector<std::string>{lastWords()});
+            settle();
+            EXPECT_FALSE(app.quitController().isQuitAllowed());
+            EXPECT_EQ(harness.terminations, 0);
+            saveScreen(window, QStringLiteral("quit-export-failed-told-first.png"));
+            QTest::mouseClick(buttonNamed(*told, QStringLiteral("OK")), Qt::LeftButton);
+            break;
+        }
         }
         settle();
         if (!saved) {
@@ -370,6 +403,10 @@ TEST(QuitControllerTest, QuittingDuringAnExportAsksFirstAndStopsItOnlyWhenTold) 
             // Told of again at the next start.
             EXPECT_EQ(lastWords().rfind("The video is kept at ", 0), 0u) << lastWords();
             EXPECT_FALSE(noFilesIn(harness.unsavedExports()));
+            break;
+        case Then::fails:
+            EXPECT_EQ(lastWords().rfind("Export failed", 0), 0u) << lastWords();
+            EXPECT_TRUE(noFilesIn(harness.unsavedExports()));
             break;
         default:
             EXPECT_EQ(lastWords(), "Export cancelled.");

@@ -70,6 +70,10 @@ public:
     ExportProgressHandler beginExport();
     // The export ended, however it ended: no progress is shown any more.
     void endExport();
+    // The export that ended failed, and its chat was told so in `told`: for
+    // whoever is asking the user something meanwhile, who may have to say it
+    // where the user will see it.
+    void reportFailure(const std::string& told) { emit exportFailed(told); }
     // Asks where the rendered file goes: a save request for it, opening in the
     // folder exportDirectoryProvider gives now. The movie is first kept aside
     // in the unsaved exports (renamed there, the same disk), which no start
@@ -108,6 +112,7 @@ public:
 signals:
     void exportProgressChanged();
     void exportSaveRequestChanged();
+    void exportFailed(const std::string& told);
 
 private:
     Observable<std::optional<ExportProgress>> exportProgress_;

@@ -210,7 +210,8 @@ void InstructionCommandProcessor::reportFailure(const Collaborators& with,
                                                 const std::string& originalText,
                                                 const std::stop_token& stop) {
     ExportCoordinator& coordinator = with.use(with.exportCoordinator);
-    if (coordinator.exportProgress()) {
+    const bool exporting = coordinator.exportProgress().has_value();
+    if (exporting) {
         coordinator.endExport();
     }
     ChatHistoryManager& chat = with.use(with.chat);
@@ -219,7 +220,11 @@ void InstructionCommandProcessor::reportFailure(const Collaborators& with,
         return;
     }
     with.logger->error("[Instruction] Command execution failed: " + typeAndDescription(error));
-    chat.appendErrorMessage(failureMessage(error), originalText);
+    const std::string told = failureMessage(error);
+    chat.appendErrorMessage(told, originalText);
+    if (exporting) {
+        coordinator.reportFailure(told);
+    }
 }
 
 } // namespace vexel

@@ -335,6 +335,7 @@ void InstructionViewModel::reportExportFailure(const std::exception_ptr& error,
     } catch (...) {
     }
     chatHistory_.appendAssistantMessage(message);
+    exportCoordinator_.reportFailure(message);
     if (!unreadable.empty() && onExportMediaUnavailable_) {
         onExportMediaUnavailable_(unreadable);
     }

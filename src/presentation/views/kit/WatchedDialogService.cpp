@@ -9,14 +9,14 @@ WatchedDialogService::WatchedDialogService(std::unique_ptr<DialogService> inner)
 
 QCoro::Task<int> WatchedDialogService::alert(AlertRequest request) {
     // Dropped as the answer returns, before the asker goes on with it.
-    const HoldCount::Hold asking = busy_.hold();
+    const HoldCount::Hold asking = shown_.hold();
     QCoro::Task<int> answering = inner_->alert(std::move(request));
     co_return co_await answering;
 }
 
 QCoro::Task<std::optional<int>> WatchedDialogService::alert(AlertRequest request,
                                                             std::stop_token withdrawn) {
-    const HoldCount::Hold asking = busy_.hold();
+    const HoldCount::Hold asking = shown_.hold();
     QCoro::Task<std::optional<int>> answering =
         inner_->alert(std::move(request), std::move(withdrawn));
     co_return co_await answering;
@@ -24,10 +24,16 @@ QCoro::Task<std::optional<int>> WatchedDialogService::alert(AlertRequest request
 
 QCoro::Task<std::vector<std::filesystem::path>>
 WatchedDialogService::filePanel(FilePanelRequest request) {
-    const HoldCount::Hold asking = busy_.hold();
+    const HoldCount::Hold asking = shown_.hold();
     QCoro::Task<std::vector<std::filesystem::path>> answering =
         inner_->filePanel(std::move(request));
     co_return co_await answering;
+}
+
+QCoro::Task<void> WatchedDialogService::untilUserIsDone() {
+    HoldCount& held = busy_.isHeld() ? busy_ : shown_;
+    QCoro::Task<void> waiting = held.untilReleased();
+    co_await waiting;
 }
 
 void WatchedDialogService::openUrl(const QUrl& url) {
@@ -35,7 +41,7 @@ void WatchedDialogService::openUrl(const QUrl& url) {
 }
 
 void WatchedDialogService::watchWindowsOf(QWidget& main) {
-    windows_ = std::make_unique<OpenWindowWatch>(main, busy_);
+    windows_ = std::make_unique<OpenWindowWatch>(main, shown_);
 }
 
 void WatchedDialogService::bringOpenWindowsToFront() const {

@@ -39,14 +39,25 @@ public:
     [[nodiscard]] HoldCount::Hold holdForCommand() { return busy_.hold(); }
 
     // True while the user is in the middle of something in the window.
-    bool isWaitingForUser() const { return busy_.isHeld(); }
+    bool isWaitingForUser() const { return busy_.isHeld() || shown_.isHeld(); }
     // Completes once the user is done with all of it; something may have
     // begun again by the time the caller goes on.
-    QCoro::Task<void> untilUserIsDone() { return busy_.untilReleased(); }
+    QCoro::Task<void> untilUserIsDone();
+
+    // True while a question, a panel or a window that takes the user's keys
+    // is up, whatever command it belongs to. What comes by itself (a finished
+    // export's panel) waits until none is, rather than opening over it.
+    bool isShowingSomething() const { return shown_.isHeld(); }
+    // Completes once nothing is up; something may be up again by the time the
+    // caller goes on.
+    QCoro::Task<void> untilNothingIsShown() { return shown_.untilReleased(); }
 
 private:
     std::unique_ptr<DialogService> inner_;
+    // Commands, from their first question to the end of what the answers start.
     HoldCount busy_;
+    // Questions, panels and windows on screen.
+    HoldCount shown_;
     std::unique_ptr<OpenWindowWatch> windows_;
 };
 

@@ -1,6 +1,7 @@
 #include "presentation/views/shell/ExportStopQuestion.h"
 
 #include "presentation/viewmodels/InstructionViewModel.h"
+#include "presentation/views/shell/ExportEndRecord.h"
 
 #include <QObject>
 
@@ -50,6 +51,28 @@ QCoro::Task<ExportStopAnswer> askToStopExport(DialogService& dialogs,
         }
     }
     co_return ExportStopAnswer::exportEnded;
+}
+
+QCoro::Task<ExportStopAnswer>
+askToStopExportBeforeQuitting(DialogService& dialogs, QPointer<InstructionViewModel> instructions,
+                              ExportStopQuestion question) {
+    ExportEndRecord heard;
+    if (instructions) {
+        heard.listen(*instructions);
+    }
+    QCoro::Task<ExportStopAnswer> asking =
+        askToStopExport(dialogs, instructions, std::move(question));
+    const ExportStopAnswer answer = co_await asking;
+    heard.stop();
+    if (answer == ExportStopAnswer::exportEnded && heard.failure()) {
+        QCoro::Task<int> telling =
+            dialogs.alert(AlertRequest{QStringLiteral("Vexel"),
+                                       QString::fromStdString(*heard.failure()),
+                                       {},
+                                       {{QStringLiteral("OK"), AlertButtonRole::defaultAction}}});
+        co_await telling;
+    }
+    co_return answer;
 }
 
 bool isExportRunning(InstructionViewModel& instructions) {

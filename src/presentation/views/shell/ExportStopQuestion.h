@@ -39,6 +39,13 @@ QCoro::Task<ExportStopAnswer> askToStopExport(DialogService& dialogs,
                                               QPointer<InstructionViewModel> instructions,
                                               ExportStopQuestion question);
 
+// askToStopExport before quitting, after which nobody would read the chat:
+// an export that fails while the user is asked has its failure shown, alone,
+// and acknowledged before this completes.
+QCoro::Task<ExportStopAnswer>
+askToStopExportBeforeQuitting(DialogService& dialogs, QPointer<InstructionViewModel> instructions,
+                              ExportStopQuestion question);
+
 // Whether an export of `instructions` is being rendered, started from the
 // chat bar, the menus or an instruction.
 bool isExportRunning(InstructionViewModel& instructions);

@@ -573,11 +573,16 @@ QCoro::Task<bool> MainWindowCommands::confirmDiscard(QPointer<MainWindowCommands
 }
 
 QCoro::Task<bool> MainWindowCommands::confirmExportStopped(QPointer<MainWindowCommands> self,
-                                                           ExportStopQuestion question) {
+                                                           ExportStopQuestion question,
+                                                           ExportEndRecord* heard) {
     if (!self || self->graph_ == nullptr || self->dialogs_ == nullptr) {
         co_return false;
     }
     const QPointer<InstructionViewModel> instructions(&self->graph_->instructionViewModel());
+    // Said in the chat behind the question, which the project the command
+    // brings may take away before the user has read it.
+    ExportEndRecord heardNow;
+    heardNow.listen(*instructions);
     QCoro::Task<ExportStopAnswer> asking =
         askToStopExport(*self->dialogs_, instructions, std::move(question));
     const ExportStopAnswer answer = co_await asking;
@@ -593,6 +598,10 @@ QCoro::Task<bool> MainWindowCommands::confirmExportStopped(QPointer<MainWindowCo
     // then the command goes on as it does when none runs.
     QCoro::Task<void> settling = untilExportsSettled(self);
     co_await settling;
+    heardNow.stop();
+    if (heard != nullptr && answer == ExportStopAnswer::exportEnded) {
+        heard->append(heardNow);
+    }
     co_return !self.isNull();
 }
 
@@ -604,11 +613,11 @@ QCoro::Task<void> MainWindowCommands::untilExportsSettled(QPointer<MainWindowCom
 }
 
 QCoro::Task<MainWindowCommands::Replacing>
-MainWindowCommands::confirmReplacing(QPointer<MainWindowCommands> self,
-                                     ExportStopQuestion question) {
+MainWindowCommands::confirmReplacing(QPointer<MainWindowCommands> self, ExportStopQuestion question,
+                                     ExportEndRecord& heard) {
     // The new project ends the conversation, and with it the export: the
     // user says first whether it may stop, then what becomes of the work.
-    QCoro::Task<bool> stopping = confirmExportStopped(self, question);
+    QCoro::Task<bool> stopping = confirmExportStopped(self, question, &heard);
     if (!co_await stopping) {
         co_return Replacing::exportKept;
     }
@@ -618,29 +627,40 @@ MainWindowCommands::confirmReplacing(QPointer<MainWindowCommands> self,
     }
     // An instruction still at work may have started an export while the
     // work was asked about or saved: it would be ended as well.
-    QCoro::Task<bool> stoppingLater = confirmExportStopped(self, std::move(question));
+    QCoro::Task<bool> stoppingLater = confirmExportStopped(self, std::move(question), &heard);
     co_return co_await stoppingLater ? Replacing::confirmed : Replacing::exportKept;
 }
 
+void MainWindowCommands::tellReplacement(QPointer<MainWindowCommands> self,
+                                         const ExportEndRecord& heard) {
+    if (self && self->graph_ != nullptr) {
+        heard.tellAgainIfGone(self->graph_->instructionViewModel());
+    }
+}
+
 QCoro::Task<void> MainWindowCommands::newProjectAfterConfirming(QPointer<MainWindowCommands> self) {
-    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForNewProject());
+    ExportEndRecord heard;
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForNewProject(), heard);
     if (co_await confirming == Replacing::confirmed && self) {
         co_await self->graph_->mainViewModel().newProject();
+        tellReplacement(self, heard);
     }
 }
 
 QCoro::Task<void>
 MainWindowCommands::openProjectAfterConfirming(QPointer<MainWindowCommands> self) {
-    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForOpening());
+    ExportEndRecord heard;
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForOpening(), heard);
     if (co_await confirming == Replacing::confirmed && self) {
-        QCoro::Task<void> opening = openWithPanel(self);
+        QCoro::Task<void> opening = openWithPanel(self, &heard);
         co_await opening;
     }
 }
 
 QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWindowCommands> self,
                                                                 std::filesystem::path folder) {
-    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForFolder(folder));
+    ExportEndRecord heard;
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForFolder(folder), heard);
     const Replacing answer = co_await confirming;
     if (!self || self->graph_ == nullptr) {
         co_return;
@@ -648,6 +668,7 @@ QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWin
     if (answer == Replacing::confirmed) {
         QCoro::Task<void> opening = self->graph_->mainViewModel().loadProject(folder);
         co_await opening;
+        tellReplacement(self, heard);
         co_return;
     }
     // The folder came from outside the window: the user is told what became
@@ -666,7 +687,8 @@ QCoro::Task<void> MainWindowCommands::openFolderAfterConfirming(QPointer<MainWin
 
 QCoro::Task<void>
 MainWindowCommands::restartTutorialAfterConfirming(QPointer<MainWindowCommands> self) {
-    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForTutorial());
+    ExportEndRecord heard;
+    QCoro::Task<Replacing> confirming = confirmReplacing(self, stopForTutorial(), heard);
     if (co_await confirming != Replacing::confirmed || !self) {
         co_return;
     }
@@ -677,6 +699,7 @@ MainWindowCommands::restartTutorialAfterConfirming(QPointer<MainWindowCommands> 
     if (!self) {
         co_return;
     }
+    tellReplacement(self, heard);
     TutorialState& tutorial = self->graph_->tutorialState();
     if (!tutorial.currentStep()) {
         tutorial.setCurrentStep(TutorialStep::welcome);
@@ -753,7 +776,8 @@ MainWindowCommands::chooseProjectFolder(QPointer<MainWindowCommands> self,
     }
 }
 
-QCoro::Task<void> MainWindowCommands::openWithPanel(QPointer<MainWindowCommands> self) {
+QCoro::Task<void> MainWindowCommands::openWithPanel(QPointer<MainWindowCommands> self,
+                                                    ExportEndRecord* heard) {
     QCoro::Task<std::vector<std::filesystem::path>> choosing = choose(self, openProjectPanel());
     const std::vector<std::filesystem::path> chosen = co_await choosing;
     if (chosen.empty()) {
@@ -761,10 +785,13 @@ QCoro::Task<void> MainWindowCommands::openWithPanel(QPointer<MainWindowCommands>
     }
     // An instruction still at work may have started an export while the
     // panel was open: the opened project would end it.
-    QCoro::Task<bool> stopping = confirmExportStopped(self, stopForOpening());
+    QCoro::Task<bool> stopping = confirmExportStopped(self, stopForOpening(), heard);
     if (co_await stopping) {
         QCoro::Task<void> opening = self->graph_->mainViewModel().loadProject(chosen.front());
         co_await opening;
+        if (heard != nullptr) {
+            tellReplacement(self, *heard);
+        }
     }
 }
 
@@ -790,6 +817,16 @@ QCoro::Task<void> MainWindowCommands::settleExport(QPointer<MainWindowCommands> 
     QCoro::Task<TurnQueue::Turn> waiting = self->exportTurns_.waitForTurn();
     TurnQueue::Turn turn = co_await waiting;
     if (!self || self->dialogs_ == nullptr) {
+        co_return;
+    }
+    // Never over a question, a panel or a window the user has up (the name
+    // typed into Save Project As would name the movie): the movie's panel
+    // comes once they are done with it, alone.
+    while (self && self->dialogs_ != nullptr && self->dialogs_->isShowingSomething()) {
+        QCoro::Task<void> answering = self->dialogs_->untilNothingIsShown();
+        co_await answering;
+    }
+    if (!self || self->graph_ == nullptr || self->dialogs_ == nullptr) {
         co_return;
     }
     InstructionViewModel& instructions = self->graph_->instructionViewModel();

@@ -10,6 +10,7 @@
 #include "presentation/viewmodels/runtime/TaskHandle.h"
 #include "presentation/viewmodels/runtime/TurnQueue.h"
 #include "presentation/views/kit/WatchedDialogService.h"
+#include "presentation/views/shell/ExportEndRecord.h"
 #include "presentation/views/shell/ExportStopQuestion.h"
 #include "presentation/views/shell/WindowCommand.h"
 
@@ -148,23 +149,31 @@ private:
     static QCoro::Task<bool> confirmDiscard(QPointer<MainWindowCommands> self);
     // True when no export runs, or the user had it stopped, asked with
     // `question`, or it ended while asked; then it has ended, and its movie
-    // has been asked about.
+    // has been asked about. What the chat was told of an export that ended
+    // by itself meanwhile is added to `heard`, when given.
     static QCoro::Task<bool> confirmExportStopped(QPointer<MainWindowCommands> self,
-                                                  ExportStopQuestion question);
+                                                  ExportStopQuestion question,
+                                                  ExportEndRecord* heard = nullptr);
     static QCoro::Task<void> untilExportsSettled(QPointer<MainWindowCommands> self);
     // What the user said to replacing the open project.
     enum class Replacing { confirmed, exportKept, workKept };
     // The one guard of everything that replaces the open project: a running
     // export, asked about with `question`, then unsaved work.
     static QCoro::Task<Replacing> confirmReplacing(QPointer<MainWindowCommands> self,
-                                                   ExportStopQuestion question);
+                                                   ExportStopQuestion question,
+                                                   ExportEndRecord& heard);
+    // The project that replaced the open one is told what the chat of the
+    // one it replaced was told of an export's end while the user was asked:
+    // where its movie went, or that it failed.
+    static void tellReplacement(QPointer<MainWindowCommands> self, const ExportEndRecord& heard);
     static QCoro::Task<void> newProjectAfterConfirming(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> openProjectAfterConfirming(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> openFolderAfterConfirming(QPointer<MainWindowCommands> self,
                                                        std::filesystem::path folder);
     static QCoro::Task<void> restartTutorialAfterConfirming(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> saveWithPanel(QPointer<MainWindowCommands> self, bool saveAs);
-    static QCoro::Task<void> openWithPanel(QPointer<MainWindowCommands> self);
+    static QCoro::Task<void> openWithPanel(QPointer<MainWindowCommands> self,
+                                           ExportEndRecord* heard = nullptr);
     static QCoro::Task<void> addFilesWithPanel(QPointer<MainWindowCommands> self);
     static QCoro::Task<void> settleExport(QPointer<MainWindowCommands> self,
                                           HoldCount::Hold settling);
