@@ -9,8 +9,14 @@
 //
 //   bench_reference_export [A.mp4 B.mp4 overlay.png] [--preset NAME] [--crf N]
 //                          [--benchmark_...]
+//   bench_reference_export --write-sources FOLDER
+//   bench_reference_export A.mp4 B.mp4 overlay.png --export-once [--preset NAME]
+//                          [--crf N]
 // Without files, 10 s 1080p30 sources with stereo sound and the picture are
-// written first with MovieWriter.
+// written first with MovieWriter. --write-sources only writes them (as a.mp4,
+// b.mp4 and overlay.png) and --export-once exports them once as MP4 and ends:
+// together they let a script time a lone export in a process of its own, right
+// after other work or against another encoder, as run-cold-and-warm.sh does.
 
 #include "data/composition/CompositionBuilder.h"
 #include "data/export/FFmpegExportService.h"
@@ -48,6 +54,8 @@ namespace {
 struct Inputs {
     testing::ReferenceSources sources;
     media::EncoderTuning tuning;
+    std::filesystem::path writeSourcesTo;
+    bool exportOnce = false;
 };
 
 std::filesystem::path scratch(const std::string& name) {
@@ -223,6 +231,10 @@ Inputs parseArguments(int& argc, char** argv) {
             } else {
                 inputs.tuning.quality = std::stoi(value);
             }
+        } else if (argument == "--write-sources" && i + 1 < argc) {
+            inputs.writeSourcesTo = argv[++i];
+        } else if (argument == "--export-once") {
+            inputs.exportOnce = true;
         } else if (argument.rfind("--", 0) == 0) {
             argv[kept++] = argv[i];
         } else {
@@ -236,6 +248,9 @@ Inputs parseArguments(int& argc, char** argv) {
         inputs.sources.image = files[2];
     } else if (!files.empty()) {
         throw std::invalid_argument("give clip A, clip B and the overlay picture, or none");
+    }
+    if (inputs.exportOnce && files.empty()) {
+        throw std::invalid_argument("--export-once exports the files given");
     }
     return inputs;
 }
@@ -257,6 +272,27 @@ int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_ERROR);
     Inputs inputs = parseArguments(argc, argv);
     const bool generated = inputs.sources.first.empty();
+    if (!inputs.writeSourcesTo.empty() || inputs.exportOnce) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        int count = 1;
+        QGuiApplication application(count, argv);
+        if (!inputs.writeSourcesTo.empty()) {
+            std::filesystem::create_directories(inputs.writeSourcesTo);
+            testing::writeReferenceSources(inputs.writeSourcesTo, testing::ReferencePicture::busy,
+                                           inputs.tuning);
+        }
+        if (inputs.exportOnce) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::int64_t frames = exportReference(inputs, ExportFormat::mp4);
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+            std::printf("reference_export_mp4: %.2f s wall, %lld frames, peak resident memory "
+                        "%.0f MiB\n",
+                        wall.count(), static_cast<long long>(frames), statusMiB("VmHWM:"));
+        }
+        return 0;
+    }
     bench::RunTimesReporter reporter;
     bench::runGuiBenchmarks(argc, argv, reporter, [&] {
         if (generated) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -31,10 +32,11 @@ struct PixelBytes {
             if (mapped == MAP_FAILED) {
                 throw std::bad_alloc();
             }
-            // Huge pages where the system allows them: a fresh 1080p frame
-            // then maps in with a handful of page faults instead of 2000,
-            // whose cost a reader with many frames in flight felt.
-            madvise(mapped, size, MADV_HUGEPAGE);
+            // No huge pages asked for: on memory the system has just taken
+            // back (after other heavy work, or handed to a virtual machine's
+            // host) each costs compaction or a round trip through the host,
+            // and a cold export took twice as long as a warm one. Pools
+            // reuse frames instead, so a frame's pages fault in once.
             data = static_cast<std::uint8_t*>(mapped);
         } else {
             data =
@@ -87,13 +89,38 @@ struct PixelBuffer::Storage {
 
 struct PixelBufferPool::Shared {
     std::mutex mutex;
+    // The least recently released first.
     std::vector<std::unique_ptr<PixelBuffer::Storage>> idle;
     std::size_t maxIdle;
+    // Requests in this stretch, and the fewest buffers idle after one: that
+    // many sat unused through all of it.
+    std::size_t requests = 0;
+    std::size_t fewestIdle = 0;
 
     explicit Shared(std::size_t max)
         : maxIdle(max) {
         // Recycling runs in a deleter and must not allocate.
         idle.reserve(maxIdle);
+    }
+
+    // A released buffer, if one is idle, and those no longer needed, which
+    // the caller frees outside the lock.
+    std::unique_ptr<PixelBuffer::Storage>
+    take(std::vector<std::unique_ptr<PixelBuffer::Storage>>& surplus) {
+        std::lock_guard lock(mutex);
+        std::unique_ptr<PixelBuffer::Storage> storage;
+        if (!idle.empty()) {
+            storage = std::move(idle.back());
+            idle.pop_back();
+        }
+        fewestIdle = requests == 0 ? idle.size() : std::min(fewestIdle, idle.size());
+        if (++requests >= PixelBufferPool::trimWindow) {
+            const auto unused = idle.begin() + static_cast<std::ptrdiff_t>(fewestIdle);
+            surplus.assign(std::make_move_iterator(idle.begin()), std::make_move_iterator(unused));
+            idle.erase(idle.begin(), unused);
+            requests = 0;
+        }
+        return storage;
     }
 
     void recycle(PixelBuffer::Storage* storage) {
@@ -152,14 +179,10 @@ PixelBuffer PixelBufferPool::makeBuffer() {
 }
 
 PixelBuffer PixelBufferPool::makeBufferForOverwrite() {
-    std::unique_ptr<PixelBuffer::Storage> storage;
-    {
-        std::lock_guard lock(shared_->mutex);
-        if (!shared_->idle.empty()) {
-            storage = std::move(shared_->idle.back());
-            shared_->idle.pop_back();
-        }
-    }
+    std::vector<std::unique_ptr<PixelBuffer::Storage>> surplus;
+    std::unique_ptr<PixelBuffer::Storage> storage = shared_->take(surplus);
+    // Unmapped here, not under the pool's lock.
+    surplus.clear();
     if (!storage) {
         storage = std::make_unique<PixelBuffer::Storage>(width_, height_);
         storage->clearFresh();
@@ -175,6 +198,11 @@ PixelBuffer PixelBufferPool::makeBufferForOverwrite() {
                 delete released;
             }
         }));
+}
+
+std::size_t PixelBufferPool::idleCount() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->idle.size();
 }
 
 PixelBufferRecycler::PixelBufferRecycler(std::size_t maxSizes)

@@ -56,10 +56,15 @@ private:
 
 // Hands out buffers of one size and takes their pixels back when the last
 // handle goes, so that steady frame streams do not allocate per frame.
-// Thread-safe; buffers may outlive the pool.
+// Copies of a pool are handles of the same pool. Thread-safe; buffers may
+// outlive the pool, and then go back to the system when released.
 class PixelBufferPool {
 public:
-    // Keeps at most `maxIdle` released buffers for reuse.
+    // Keeps at most `maxIdle` released buffers for reuse. Released buffers
+    // that no request needed over a whole stretch of `trimWindow` requests go
+    // back to the system: a stream that slows down or holds fewer frames in
+    // flight does not keep the memory of its busiest moment.
+    static constexpr std::size_t trimWindow = 64;
     PixelBufferPool(int width, int height, std::size_t maxIdle = 8);
 
     int width() const { return width_; }
@@ -70,6 +75,9 @@ public:
     // A buffer whose pixels are left as they are (an earlier frame's): for
     // producers that write every pixel.
     PixelBuffer makeBufferForOverwrite();
+
+    // Released buffers kept for reuse now.
+    std::size_t idleCount() const;
 
     struct Shared;
 

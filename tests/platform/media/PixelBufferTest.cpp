@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,26 @@ namespace {
 bool allZero(const PixelBuffer& buffer) {
     return std::all_of(buffer.data(), buffer.data() + buffer.byteCount(),
                        [](std::uint8_t b) { return b == 0; });
+}
+
+// The flags the kernel shows for the mapping that holds `address`.
+std::string mappingFlags(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -58,6 +81,54 @@ TEST(PixelBufferPool, ReusesReleasedPixelsAndClearsOnRequest) {
     PixelBuffer cleared = pool.makeBuffer();
     EXPECT_EQ(cleared.data(), first);
     EXPECT_TRUE(allZero(cleared));
+}
+
+TEST(PixelBuffer, FrameSizedBuffersAskForNoHugePages) {
+    // Huge pages cost a cold start far more than a warm one: on memory just
+    // given back to the system or a virtual machine's host, each comes
+    // through compaction or the host.
+    const PixelBuffer frame = PixelBuffer::create(1920, 1080);
+    const std::string flags = mappingFlags(frame.data());
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ((flags + " ").find(" hg "), std::string::npos) << flags;
+    EXPECT_TRUE(allZero(frame));
+}
+
+TEST(PixelBufferPool, KeepsAtMostItsBoundAndGivesBackWhatStaysIdle) {
+    PixelBufferPool pool(8, 8, 3);
+    {
+        std::vector<PixelBuffer> burst;
+        for (int i = 0; i < 5; ++i) {
+            burst.push_back(pool.makeBufferForOverwrite());
+        }
+    }
+    EXPECT_EQ(pool.idleCount(), 3u);
+    // A stream that now holds one buffer at a time: two sit idle through a
+    // whole stretch of requests (there is one within twice its length,
+    // wherever the last began) and go back to the system; the one it uses
+    // stays, and is the same pixels every time.
+    const std::uint8_t* used = nullptr;
+    for (std::size_t n = 0; n < 2 * PixelBufferPool::trimWindow; ++n) {
+        PixelBuffer buffer = pool.makeBufferForOverwrite();
+        if (n == 0) {
+            used = buffer.data();
+        }
+        ASSERT_EQ(buffer.data(), used) << n;
+    }
+    EXPECT_EQ(pool.idleCount(), 1u);
+    for (std::size_t n = 0; n < 2 * PixelBufferPool::trimWindow; ++n) {
+        ASSERT_EQ(pool.makeBufferForOverwrite().data(), used) << n;
+    }
+    EXPECT_EQ(pool.idleCount(), 1u);
+    // Held buffers are never trimmed: a stream that holds all it took keeps
+    // them however long it runs.
+    std::vector<PixelBuffer> held;
+    for (std::size_t n = 0; n < 2 * PixelBufferPool::trimWindow; ++n) {
+        held.push_back(pool.makeBufferForOverwrite());
+        held.front().data()[0] = 1;
+    }
+    held.clear();
+    EXPECT_EQ(pool.idleCount(), 3u);
 }
 
 TEST(PixelBufferPool, BuffersOutliveThePoolAndCrossThreads) {
