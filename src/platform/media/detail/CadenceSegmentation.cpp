@@ -63,7 +63,9 @@ void edgesOf(Reading& reading, std::span<const char> keyed) {
     std::size_t row = 0;
     reading.startEdge = 0;
     for (std::size_t i = 0; i < count && i < 2 * kSteady + kSteady; ++i) {
-        if (i > 0 && key(i)) {
+        // Pictures off the reading before a key frame may be a piece of
+        // their own that the one from the key frame does not go back over.
+        if (i > 0 && (key(i) || (i < keyed.size() && keyed[i] && !keeps[i - 1]))) {
             break;
         }
         if (!keeps[i] && (i + 1 == count || !keeps[i + 1] || (i > 0 && !keeps[i - 1]))) {
@@ -85,9 +87,6 @@ void edgesOf(Reading& reading, std::span<const char> keyed) {
         row = keeps[i] ? row + 1 : 0;
         if (row == kSteady) {
             reading.endEdge = i + kSteady;
-            break;
-        }
-        if (key(i)) {
             break;
         }
     }
@@ -251,7 +250,11 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
             while (next < count && !isKeyFrame(next)) {
                 ++next;
             }
-            if (!reading.keeps[i] && next < count &&
+            std::size_t row = 0;
+            while (row < next && reading.keeps[next - 1 - row]) {
+                ++row;
+            }
+            if (!reading.keeps[i] && next < count && row < kSteady &&
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
                     return &other != &reading && keepsAll(other, 0, next);
                 })) {
@@ -263,7 +266,13 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
             while (key > 0 && !isKeyFrame(key)) {
                 --key;
             }
-            if (!reading.keeps[i] && isKeyFrame(key) &&
+            // A reading kept several in a row from the key frame on goes
+            // on there, whatever else keeps those pictures.
+            std::size_t row = 0;
+            while (key + row < count && reading.keeps[key + row]) {
+                ++row;
+            }
+            if (!reading.keeps[i] && isKeyFrame(key) && row < kSteady &&
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
                     return &other != &reading && keepsAll(other, key, count);
                 })) {
@@ -308,9 +317,16 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
                 second = r;
             }
         }
-        // Pieces are joined at key frames: one that begins at one costs a
-        // little less, one that begins between them a little more.
-        const int keyCost = keyed.empty() ? 0 : (i < keyed.size() && keyed[i] ? -kOffKey : kOffKey);
+        // Pieces are joined at key frames: one that begins between them
+        // costs a little more, and one joined on that begins at one a
+        // little less (a piece of the stream's own on its known phase is
+        // told by few pictures already).
+        auto keyCost = [&](const Reading& reading) {
+            const Line& line = lines[reading.line];
+            const bool known =
+                line.origin && line.originCost < line.cost && reading.cost == line.originCost;
+            return keyed.empty() ? 0 : !isKey(i) ? kOffKey : known ? 0 : -kOffKey;
+        };
         const std::span<std::size_t> came(from.data() + i * states, states);
         std::fill(score.begin(), score.end(), kNone);
         // On none: left whatever came before.
@@ -351,7 +367,7 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
                 }
                 const std::int64_t begun =
                     before[begin] == kNone ? kNone
-                                           : before[begin] - reading.cost - keyCost +
+                                           : before[begin] - reading.cost - keyCost(reading) +
                                                  (reading.through[i] && isKey(i) ? kThrough : 0);
                 if (begun > value) {
                     value = begun;

@@ -4,11 +4,16 @@
 // the reading that holds the most of them on cadences, where each piece of a
 // cadence costs as many pictures as it must hold to be told from chance, each
 // hiccup (a few pictures off a cadence that goes on beyond them) costs two,
-// and a piece that begins anywhere but at a key frame costs one more, since
-// pieces are joined at key frames. Pictures no piece holds, and hiccups, keep
-// their own stamps. A cadence is a frame of `ticks` / `parts` ticks of the
-// stamps' clock; its phases are counted as CadencePhases counts them. A pure
-// function of its inputs. Internal to the media layer.
+// and pieces, being joined at key frames, cost one more where they begin
+// between them and one less where one joined on begins at one, two less
+// again where it goes on from that key frame's stamp exactly. Near the first
+// or last pictures a piece goes on across single pictures off it for free,
+// unless a piece of another reading lies there. Pictures no piece holds,
+// hiccups, and a picture where two pieces meet that both could hold (unless
+// a key frame tells which) keep their own stamps. A cadence is a frame of
+// `ticks` / `parts` ticks of the stamps' clock; its phases are counted as
+// CadencePhases counts them. A pure function of its inputs. Internal to the
+// media layer.
 
 #include <cstddef>
 #include <cstdint>

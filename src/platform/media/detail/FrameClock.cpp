@@ -269,7 +269,16 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
             const bool fasterHoldsMore = faster.held >= slower.held + kSteadyRun;
             return &(fasterHoldsMore ? faster : slower) == &a;
         }
-        // The header's rate, unless another is worth a piece more.
+        // Encoders number frames from the clock's zero: a rate whose first
+        // piece goes on from it, unless another is worth a piece more; then
+        // the header's rate, unless another is worth a piece more.
+        auto fromZero = [](const Reading& reading) {
+            return reading.first && reading.first->phase == 0;
+        };
+        if (fromZero(a) != fromZero(b) &&
+            std::abs(a.worth - b.worth) < static_cast<double>(2 * kSteadyRun)) {
+            return fromZero(a);
+        }
         if (isHeader(a) != isHeader(b) &&
             std::abs(a.worth - b.worth) < static_cast<double>(2 * kSteadyRun)) {
             return isHeader(a);

@@ -46,16 +46,15 @@ public:
     // The cadence that most of `stamps` (those of the stream's first
     // pictures, in any order) keep: of the rates whose pieces (read as the
     // pictures around one are, from the clock's zero) hold more than half
-    // of them, the one whose reading is worth the most; the header's rate
-    // unless another is worth a piece more, and of two rates one a whole
-    // number of times the other, the slower unless the faster holds a
-    // piece more. Its origin on the phase of the stamps' first piece, where
-    // that is long enough to tell, else of their longest, counted from the
-    // clock's zero as encoders number frames where that is the one. Where
-    // no rate holds most, the camera's rate whose pieces are worth the most
-    // of those with a piece of 8 or more: a steady start that gives way to
-    // pictures taken whenever they came. Nothing when none holds: the
-    // pictures are then taken whenever they came, and keep their stamps.
+    // of them, the one whose reading is worth the most; of two rates one a
+    // whole number of times the other, the slower unless the faster holds a
+    // piece more; else one whose first piece goes on from the clock's zero,
+    // then the header's rate, unless another is worth a piece more. Its origin on the phase of the
+    // stamps' first piece, where that is long enough to tell, else of their longest, counted from
+    // the clock's zero as encoders number frames where that is the one. Where no rate holds most,
+    // the camera's rate whose pieces are worth the most of those with a piece of 8 or more: a
+    // steady start that gives way to pictures taken whenever they came. Nothing when none holds:
+    // the pictures are then taken whenever they came, and keep their stamps.
     static std::optional<FrameCadence> cadenceOf(const AVStream& stream,
                                                  std::vector<std::int64_t> stamps);
 
