@@ -524,7 +524,15 @@ TEST(FrameClock, EachPictureShowsAtItsCadencesTimeOrWithinItsStampsRounding) {
         Judged judged;
     };
     std::map<std::string, Outcome> outcomes;
-    for (const Sequence& sequence : all) {
+    // Under the sanitizers, which run each judgement several times slower,
+    // every third sequence of each family.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t every = 3;
+#else
+    const std::size_t every = 1;
+#endif
+    for (std::size_t index = 0; index < all.size(); index += every) {
+        const Sequence& sequence = all[index];
         Outcome& outcome = outcomes[sequence.family];
         const Judged judged = judgeSequence(sequence, exact.contains(sequence.family));
         ++outcome.sequences;

@@ -115,19 +115,31 @@ void addReadings(std::size_t index, const CadenceSegmentation::Line& line,
     struct Bound {
         std::int64_t at;
         int change;
+        std::size_t picture;
     };
     std::vector<Bound> bounds;
     bounds.reserve(2 * places.size());
-    for (const std::int64_t place : places) {
-        bounds.push_back({((place - half) % frame + frame) % frame, 1});
-        bounds.push_back({((place + half + 1) % frame + frame) % frame, -1});
+    // Places lie round the circle, and a reach is shorter than it.
+    auto round = [frame](std::int64_t at) {
+        return at < 0 ? at + frame : at >= frame ? at - frame : at;
+    };
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        bounds.push_back({round(places[i] - half), 1, i});
+        bounds.push_back({round(places[i] + half + 1), -1, i});
     }
     std::sort(bounds.begin(), bounds.end(),
               [](const Bound& a, const Bound& b) { return a.at < b.at; });
-    int keeping = 0;
-    for (const std::int64_t place : places) {
-        const std::int64_t apart = offset(place, bounds.front().at, frame);
-        keeping += apart >= -half && apart <= half ? 1 : 0;
+    // Which pictures keep the phases between two bounds, as bits, and how
+    // many: those whose reach holds the first bound, then as each begins or
+    // ends.
+    std::vector<std::uint64_t> keeping((places.size() + 63) / 64, 0);
+    int count = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::int64_t apart = offset(places[i], bounds.front().at, frame);
+        if (apart >= -half && apart <= half) {
+            keeping[i / 64] |= std::uint64_t{1} << (i % 64);
+            ++count;
+        }
     }
     const std::size_t first = readings.size();
     for (std::size_t b = 0; b < bounds.size();) {
@@ -135,44 +147,49 @@ void addReadings(std::size_t index, const CadenceSegmentation::Line& line,
         std::size_t next = b;
         while (next < bounds.size() && bounds[next].at == from) {
             // Those at the first bound were counted already.
-            keeping += b > 0 ? bounds[next].change : 0;
+            if (b > 0) {
+                const Bound& bound = bounds[next];
+                const std::uint64_t bit = std::uint64_t{1} << (bound.picture % 64);
+                keeping[bound.picture / 64] = bound.change > 0 ? keeping[bound.picture / 64] | bit
+                                                               : keeping[bound.picture / 64] & ~bit;
+                count += bound.change;
+            }
             ++next;
         }
         const std::int64_t to = next < bounds.size() ? bounds[next].at : bounds.front().at + frame;
         b = next;
-        const std::int64_t phase = from + (from % 2);
-        if (phase >= to) {
+        if (from + (from % 2) >= to) {
             continue;
         }
         const bool onOrigin =
             line.origin && (offset(from, *line.origin, frame) + frame) % frame < to - from;
         const int cost = onOrigin ? line.originCost : line.cost;
-        if (kHeld * keeping <= cost) {
+        if (kHeld * count <= cost) {
             continue;
         }
-        Reading reading{
-            index, std::vector<char>(places.size()), cost, std::vector<char>(places.size()), {}};
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const std::int64_t apart = offset(places[i], phase, frame);
-            reading.keeps[i] = apart >= -half && apart <= half;
+        // Those whose own place lies between the bounds: the phase may pass
+        // through their stamps.
+        auto through = [&](std::size_t i) {
             const std::int64_t past = offset(from, places[i], frame);
-            reading.through[i] = (past < 0 ? past + frame : past) < to - from;
-        }
-        reading.bits.assign((places.size() + 63) / 64, 0);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            reading.bits[i / 64] |= std::uint64_t{reading.keeps[i] != 0} << (i % 64);
-        }
+            return (past < 0 ? past + frame : past) < to - from;
+        };
         const auto same =
             std::find_if(readings.begin() + static_cast<std::ptrdiff_t>(first), readings.end(),
-                         [&](const Reading& other) { return other.bits == reading.bits; });
+                         [&](const Reading& other) { return other.bits == keeping; });
         if (same != readings.end()) {
             same->cost = std::min(same->cost, cost);
             for (std::size_t i = 0; i < places.size(); ++i) {
-                same->through[i] = same->through[i] || reading.through[i];
+                same->through[i] = same->through[i] || through(i);
             }
-        } else {
-            readings.push_back(std::move(reading));
+            continue;
         }
+        Reading reading{index, std::vector<char>(places.size()), cost,
+                        std::vector<char>(places.size()), keeping};
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            reading.keeps[i] = (keeping[i / 64] >> (i % 64)) & 1;
+            reading.through[i] = through(i);
+        }
+        readings.push_back(std::move(reading));
     }
 }
 
@@ -197,11 +214,16 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
     }
     // A reading of a line that keeps only some of the pictures another of
     // it keeps, at no less a cost, never scores more: it is left out.
+    // Each line's readings lie together.
     std::vector<char> dominated(readings.size());
     for (std::size_t a = 0; a < readings.size(); ++a) {
-        for (std::size_t b = 0; b < readings.size() && !dominated[a]; ++b) {
-            if (a == b || dominated[b] || readings[a].line != readings[b].line ||
-                readings[b].cost > readings[a].cost) {
+        std::size_t from = a;
+        while (from > 0 && readings[from - 1].line == readings[a].line) {
+            --from;
+        }
+        for (std::size_t b = from;
+             b < readings.size() && readings[b].line == readings[a].line && !dominated[a]; ++b) {
+            if (a == b || dominated[b] || readings[b].cost > readings[a].cost) {
                 continue;
             }
             bool within = true;
