@@ -61,6 +61,19 @@ struct RealPanels {
         settle();
     }
 
+    // Exports go to a folder of their own, and clip.mp4 is long enough to
+    // be still rendering while the user answers what is up.
+    std::filesystem::path exportsBesideALongClip() {
+        const std::filesystem::path exports = root / "Exports";
+        std::filesystem::create_directories(exports);
+        harness.graph().userDefaults().setValue("exportDirectory",
+                                                QFile::decodeName(exports.c_str()));
+        vexel::testing::TestMovie movie;
+        movie.frameCount = 450;
+        vexel::testing::writeTestMovie(root / "clip.mp4", movie);
+        return exports;
+    }
+
     // Waits for what the last command started, answered to the end.
     void finish() {
         ASSERT_TRUE(commands().lastTask());
@@ -499,14 +512,7 @@ TEST(FilePanelsTest, ExportPanelsOpenInAFolderThatExists) {
 TEST(FilePanelsTest, AnExportThatEndsWhileSomethingIsUpWaitsItsTurn) {
     RealPanels shown;
     MainWindow& window = shown.harness.app->window();
-    const std::filesystem::path exports = shown.root / "Exports";
-    std::filesystem::create_directories(exports);
-    shown.harness.graph().userDefaults().setValue("exportDirectory",
-                                                  QFile::decodeName(exports.c_str()));
-    vexel::testing::TestMovie movie;
-    // Long enough to be still rendering once the panel is up.
-    movie.frameCount = 450;
-    vexel::testing::writeTestMovie(shown.root / "clip.mp4", movie);
+    const std::filesystem::path exports = shown.exportsBesideALongClip();
     TimelineViewModel& timeline = shown.harness.graph().timelineViewModel();
     awaitTask(timeline.addClip(shown.root / "clip.mp4", TrackType::video, 0.0, "clip.mp4"));
     shown.harness.edit(addTitle(0));
@@ -633,14 +639,7 @@ TEST(FilePanelsTest, ReplacingTheProjectDuringAnExportAsksFirstAndStopsItOnlyWhe
     };
     RealPanels shown;
     MainWindow& window = shown.harness.app->window();
-    const std::filesystem::path exports = shown.root / "Exports";
-    std::filesystem::create_directories(exports);
-    shown.harness.graph().userDefaults().setValue("exportDirectory",
-                                                  QFile::decodeName(exports.c_str()));
-    vexel::testing::TestMovie movie;
-    // Long enough to be still rendering while the user answers.
-    movie.frameCount = 450;
-    vexel::testing::writeTestMovie(shown.root / "clip.mp4", movie);
+    const std::filesystem::path exports = shown.exportsBesideALongClip();
     const std::filesystem::path other = shown.root / "Other.vexel";
     Project otherProject = Project::makeNew();
     otherProject.tracks.push_back(Track{Uuid::random(), TrackType::audio, "Other", {}, false});

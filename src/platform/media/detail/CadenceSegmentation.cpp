@@ -25,6 +25,11 @@ constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
 // window's edge.
 constexpr std::size_t kSteady = 4;
 
+// Whether picture `i` is a key frame.
+bool keyAt(std::span<const char> keyed, std::size_t i) {
+    return i < keyed.size() && keyed[i];
+}
+
 // One cadence at one phase: which pictures keep it, what a piece of it costs,
 // and where hiccups at the window's edges cost nothing: before `startEdge`,
 // from `endEdge` on.
@@ -52,20 +57,14 @@ struct Reading {
 void edgesOf(Reading& reading, std::span<const char> keyed) {
     const std::vector<char>& keeps = reading.keeps;
     const std::size_t count = keeps.size();
-    // A key frame where the reading breaks may begin another piece; one
-    // that keeps it with a neighbour goes on with it (a piece joined on
-    // the same phase shows at the same times).
-    auto key = [&](std::size_t i) {
-        const bool goesOn = keeps[i] && ((i > 0 && keeps[i - 1]) || i + 1 == count || keeps[i + 1]);
-        return i < keyed.size() && keyed[i] && !goesOn;
-    };
     // From the first on: up to the first of several in a row.
     std::size_t row = 0;
     reading.startEdge = 0;
     for (std::size_t i = 0; i < count && i < 2 * kSteady + kSteady; ++i) {
-        // Pictures off the reading before a key frame may be a piece of
-        // their own that the one from the key frame does not go back over.
-        if (i > 0 && (key(i) || (i < keyed.size() && keyed[i] && !keeps[i - 1]))) {
+        // A key frame where the reading breaks may begin another piece:
+        // pictures off the reading before it may be a piece of their own
+        // that the one from the key frame does not go back over.
+        if (i > 0 && keyAt(keyed, i) && (!keeps[i] || !keeps[i - 1])) {
             break;
         }
         if (!keeps[i] && (i + 1 == count || !keeps[i + 1] || (i > 0 && !keeps[i - 1]))) {
@@ -265,11 +264,10 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
         }
         return true;
     };
-    auto isKeyFrame = [&](std::size_t i) { return i < keyed.size() && keyed[i]; };
     for (Reading& reading : readings) {
         for (std::size_t i = 0; i < reading.startEdge; ++i) {
             std::size_t next = i + 1;
-            while (next < count && !isKeyFrame(next)) {
+            while (next < count && !keyAt(keyed, next)) {
                 ++next;
             }
             std::size_t row = 0;
@@ -285,7 +283,7 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
         }
         for (std::size_t i = reading.endEdge; i < count; ++i) {
             std::size_t key = i;
-            while (key > 0 && !isKeyFrame(key)) {
+            while (key > 0 && !keyAt(keyed, key)) {
                 --key;
             }
             // A reading kept several in a row from the key frame on goes
@@ -294,7 +292,7 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
             while (key + row < count && reading.keeps[key + row]) {
                 ++row;
             }
-            if (!reading.keeps[i] && isKeyFrame(key) && row < kSteady &&
+            if (!reading.keeps[i] && keyAt(keyed, key) && row < kSteady &&
                 std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
                     return &other != &reading && keepsAll(other, key, count);
                 })) {
@@ -311,11 +309,10 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
     std::vector<std::int64_t> before(states);
     std::vector<std::size_t> from(count * states, none);
     std::vector<std::size_t> bestOf(readingCount);
-    auto isKey = [&](std::size_t i) { return i < keyed.size() && keyed[i]; };
     for (std::size_t r = 0; r < readingCount; ++r) {
         if (readings[r].keeps[0]) {
-            score[r * kStates] =
-                kHeld - readings[r].cost + (readings[r].through[0] && isKey(0) ? kThrough : 0);
+            score[r * kStates] = kHeld - readings[r].cost +
+                                 (readings[r].through[0] && keyAt(keyed, 0) ? kThrough : 0);
         }
     }
     score[none] = 0;
@@ -347,7 +344,7 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
             const Line& line = lines[reading.line];
             const bool known =
                 line.origin && line.originCost < line.cost && reading.cost == line.originCost;
-            return keyed.empty() ? 0 : !isKey(i) ? kOffKey : known ? 0 : -kOffKey;
+            return keyed.empty() ? 0 : !keyAt(keyed, i) ? kOffKey : known ? 0 : -kOffKey;
         };
         const std::span<std::size_t> came(from.data() + i * states, states);
         std::fill(score.begin(), score.end(), kNone);
@@ -388,9 +385,10 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
                     begin = bestOf[other];
                 }
                 const std::int64_t begun =
-                    before[begin] == kNone ? kNone
-                                           : before[begin] - reading.cost - keyCost(reading) +
-                                                 (reading.through[i] && isKey(i) ? kThrough : 0);
+                    before[begin] == kNone
+                        ? kNone
+                        : before[begin] - reading.cost - keyCost(reading) +
+                              (reading.through[i] && keyAt(keyed, i) ? kThrough : 0);
                 if (begun > value) {
                     value = begun;
                     go = begin;
@@ -483,17 +481,16 @@ CadenceSegmentation::segment(std::span<const std::int64_t> stamps, std::span<con
     // begins, unless the picture before it lies on the later piece's phase
     // exactly, as its first would (an encoder may place its key frame a
     // picture late).
-    auto key = [&](std::size_t i) { return i < keyed.size() && keyed[i]; };
     for (std::size_t i = 1; i < count; ++i) {
         if (path[i - 1] == none || path[i] == none || path[i - 1] / kStates == path[i] / kStates) {
             continue;
         }
         const Reading& before = readings[path[i - 1] / kStates];
         const Reading& after = readings[path[i] / kStates];
-        if (held[i] && before.keeps[i] && !key(i)) {
+        if (held[i] && before.keeps[i] && !keyAt(keyed, i)) {
             held[i].reset();
         }
-        if (held[i - 1] && after.keeps[i - 1] && (!key(i) || after.through[i - 1])) {
+        if (held[i - 1] && after.keeps[i - 1] && (!keyAt(keyed, i) || after.through[i - 1])) {
             held[i - 1].reset();
         }
     }

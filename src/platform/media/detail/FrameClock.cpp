@@ -134,6 +134,15 @@ FrameClock::FrameClock(const AVStream& stream, std::optional<FrameCadence> caden
     for (std::size_t i = own; i < grids_.size(); ++i) {
         grids_[i].originPhase.reset();
     }
+    // A piece of the stream's own cadence on the phase it is known to keep
+    // is told from chance by a few pictures; any other piece, at another
+    // phase or rate (joined on), by more.
+    lines_.reserve(grids_.size());
+    for (std::size_t i = 0; i < grids_.size(); ++i) {
+        const Grid& grid = grids_[i];
+        lines_.push_back({grid.ticks, grid.parts, i == 0 ? grid.originPhase : std::nullopt,
+                          kPieceCost, i == 0 ? kOwnPieceCost : kPieceCost});
+    }
 }
 
 std::optional<FrameClock::Grid> FrameClock::gridOf(AVRational base, const FrameCadence& cadence) {
@@ -206,7 +215,6 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
         double worth = 0;
         CadenceSegmentation::Held longest;
         std::optional<CadenceSegmentation::Held> first;
-        std::int64_t parts = 1;
     };
     std::vector<Reading> most;
     std::vector<Reading> steady;
@@ -225,7 +233,7 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
                                              kOwnPieceCost};
         const std::vector<std::optional<CadenceSegmentation::Held>> pieces =
             CadenceSegmentation::segment(stamps, std::span(&line, 1));
-        Reading reading{rate, frame, 0, 0, {}, {}, grid->parts};
+        Reading reading{rate, frame, 0, 0, {}, {}};
         std::size_t count = 0;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             if (!pieces[i]) {
@@ -289,7 +297,8 @@ std::optional<FrameCadence> FrameClock::cadenceOf(const AVStream& stream,
         if (a.longest.pictures != b.longest.pictures) {
             return a.longest.pictures > b.longest.pictures;
         }
-        return Wide{a.longest.room} * b.parts > Wide{b.longest.room} * a.parts;
+        return Wide{a.longest.room} * b.frame.denominator >
+               Wide{b.longest.room} * a.frame.denominator;
     };
     auto pick = [&](const std::vector<Reading>& readings) -> const Reading* {
         const Reading* found = nullptr;
@@ -396,18 +405,8 @@ MediaTime FrameClock::time(std::int64_t stamp, std::span<const std::int64_t> aro
     for (std::size_t i = 0; i < shown.size(); ++i) {
         keyed[i] = std::binary_search(keys.begin(), keys.end(), shown[i]);
     }
-    // A piece of the stream's own cadence (or twice it) on the phase it is
-    // known to keep is told from chance by a few pictures; any other piece,
-    // at another phase or rate (joined on), by more.
-    std::vector<CadenceSegmentation::Line> lines;
-    lines.reserve(grids_.size());
-    for (const Grid& grid : grids_) {
-        const bool own = isOwn(grid);
-        lines.push_back({grid.ticks, grid.parts, own ? grid.originPhase : std::nullopt, kPieceCost,
-                         own ? kOwnPieceCost : kPieceCost});
-    }
     const std::optional<CadenceSegmentation::Held> held =
-        CadenceSegmentation::segment(shown, lines, keyed)[self];
+        CadenceSegmentation::segment(shown, lines_, keyed)[self];
     if (!held) {
         return ownTime(stamp);
     }

@@ -19,6 +19,7 @@
 
 #include "platform/media/AssetTrack.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/detail/CadenceSegmentation.h"
 #include "platform/media/detail/FFmpeg.h"
 
 #include <cstdint>
@@ -111,8 +112,6 @@ private:
     };
     static std::optional<Grid> gridOf(AVRational base, const FrameCadence& cadence);
 
-    // Whether `grid` is the stream's own cadence.
-    bool isOwn(const Grid& grid) const { return &grid == grids_.data(); }
     // The time of `grid`'s cadence `offset` units from `stamp`, on the phase
     // there; the stamp's own time when that does not fit.
     MediaTime timeNear(std::int64_t stamp, std::int64_t offset, const Grid& grid) const;
@@ -129,6 +128,8 @@ private:
     // stream's (whole or not) first, then each other rate its pictures may
     // keep (a piece joined on, a game recorded at 30 a second, then at 60).
     std::vector<Grid> grids_;
+    // Each grid's cadence as the pictures around one are read on it.
+    std::vector<CadenceSegmentation::Line> lines_;
     bool judges_ = false;
 };
 
